@@ -1,0 +1,13 @@
+#pragma once
+// Shell penetration, damage effects, flooding and hull damage.
+
+#include "core/game.h"
+
+namespace kv {
+
+void resolveShellHit(Game& g);
+int penetrationTest(Game& g, float armour);
+void floodShip(Game& g);
+void applyHullDamage(Game& g);
+
+}  // namespace kv

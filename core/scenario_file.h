@@ -1,0 +1,37 @@
+#pragma once
+// Scenario and saved-game files (".kv"): a little-endian binary layout of 12 + 200 bytes a ship
+// + 2 + 48 bytes a spread. A saved game is itself a scenario.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/battle_state.h"
+
+namespace kv {
+
+struct Game;
+
+// Decodes a whole file's bytes into `out` (cleared first). On a fault returns false and sets
+// `error` to one line naming the file and the fault ("BISMARCK.KV: file ends inside ship 3 of 4").
+bool decodeScenario(std::span<const uint8_t> bytes, const std::string& fileLabel,
+                    BattleState& out, std::string& error);
+// Encodes the stored fields as a save writes them (spreads in use, compact, times relative to
+// battleTime; landFileName "NONE    " when empty). `warnings` gets one line per value clamped
+// to its 16-bit field.
+std::vector<uint8_t> encodeScenario(const BattleState& s, std::vector<std::string>* warnings);
+
+// Reads NAME.kv (the name matched without regard to case) into a fresh state and, on success
+// only, moves its file fields into `s`. On failure `s` is untouched and `error` is one line.
+bool loadScenario(BattleState& s, const std::string& name, std::string& error);
+
+// Writes bytes to path without ever destroying the old file first: a temporary file in the same
+// directory, flushed, then renamed over the old name. False and a reason on failure.
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error);
+
+// The "Q" command: "Enter Save File: ", then the battle written as NAME.kv.
+void saveGame(Game& g);
+
+}  // namespace kv

@@ -1,0 +1,90 @@
+#pragma once
+// What the rules call to print, read and draw: cursor, text window, colours, print masks,
+// line and numeric input, key polls, pauses and sound, over a Display shown by a Backend.
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+
+namespace kv {
+
+// One value for a print mask: a number for "#" fields, a text for "\  \" fields.
+using MaskValue = std::variant<double, std::string_view>;
+
+// Number printed without a mask: " 12 ", "-3.5 ", " .5 ", " 1E+07 ".
+std::string freeFormat(float v);
+// A print mask filled with its values, each field taking the next value ("Time ###").
+std::string formatMask(std::string_view mask, std::initializer_list<MaskValue> values);
+// The numeric value of a text: leading blanks skipped, the longest leading number, else 0.
+double numericValue(std::string_view text);
+// True when the whole text (blanks around it aside) is a number; empty counts as 0.
+bool parseNumber(std::string_view text, double& out);
+
+class Console {
+public:
+    Console(Display& display, Backend& backend);
+
+    Display& display() { return display_; }
+    const Display& display() const { return display_; }
+    Backend& backend() { return backend_; }
+
+    // Pauses and tones take no time (the --fast option, and replays).
+    void setFast(bool fast) { fast_ = fast; }
+    bool fast() const { return fast_; }
+
+    // ---- screen ----
+    void screen(ScreenMode m);  // switch mode: clears, text window = whole screen, cursor 1,1
+    void cls();                 // clear the whole screen (text and graphics), cursor home
+    void setTextWindow(int top, int bottom);  // whole rows; cursor to its first row
+    void resetTextWindow();
+    void clearTextWindow();     // clear only the text window's rows, cursor to its first row
+    int windowTop() const { return winTop_; }
+    int windowBottom() const { return winBottom_; }
+
+    // ---- cursor and colour ----
+    void locate(int row, int col);  // 1-based
+    int row() const { return row_; }
+    int col() const { return col_; }  // true column (81 after the last column: waiting to wrap)
+    void setColour(int fg);
+    void setColour(int fg, int bg);
+    int foreground() const { return fg_; }
+    int background() const { return bg_; }
+
+    // ---- printing ----
+    void print(std::string_view s);           // no line break
+    void printLine(std::string_view s = "");  // s then a line break
+    void newline();
+    void printNumber(float v);                // free format
+    void printMask(std::string_view mask, std::initializer_list<MaskValue> values);
+    void tab(int column);                     // blanks to column; past it: new line, then column
+
+    // ---- input ----
+    // Shows prompt (plus "? " when questionMark) and reads a line with echo and editing.
+    std::string inputLine(std::string_view prompt, bool questionMark);
+    // As inputLine, but asks again after "Redo from start" until the answer is a number.
+    double inputNumber(std::string_view prompt, bool questionMark);
+    Key poll();      // a waiting key or Key::none() at once
+    Key waitKey();   // blocks until a key arrives (nothing spins)
+    void pause(int seconds);  // ends early on a key pressed meanwhile; the key stays for poll
+    void beep();
+    void tone(int hz, double ticks);  // ticks of 1/18.2 s
+    void flush();    // present the display now (done before every wait anyway)
+
+private:
+    Display& display_;
+    Backend& backend_;
+    bool fast_ = false;
+    int row_ = 1, col_ = 1;
+    int winTop_ = 1, winBottom_ = 25;
+    int fg_ = 7, bg_ = 0;
+    std::deque<Key> pending_;
+    void putGlyph(char32_t ch);
+    void lineFeed();
+};
+
+}  // namespace kv
