@@ -1,8 +1,93 @@
-// Not yet built: placeholder bodies so the program links; the rules arrive with their own change.
+// Salvo resolution: each shell of a salvo hits, falls as a near miss or misses; hits go on to
+// the shell-hit rules, near misses to the hull damage, and the player who fired sees the running
+// totals of the salvo in the status panel.
 #include "combat/salvo.h"
+
+#include "combat/shell_hit.h"
+#include "ui/status.h"
 
 namespace kv {
 
-void resolveSalvo(Game& /*g*/) {}
+void usePromptWindow(Game& g) {
+    if (g.s.displayMode == 3.0f)
+        g.con.setTextWindow(27, 30);
+    else
+        g.con.setTextWindow(23, 25);
+}
+
+namespace {
+
+void showTotals(Game& g, float hits, float nearMisses) {
+    Console& con = g.con;
+    setTextColour(g, 7);
+    const int row = con.row();
+    const int col = con.col();
+    con.resetTextWindow();
+    con.locate(20, 54);
+    con.printMask("### penetrating hits", {static_cast<double>(g.s.salvoPenetrations)});
+    con.locate(21, 54);
+    con.printMask("### non-penetrating hits", {static_cast<double>(hits - g.s.salvoPenetrations)});
+    con.locate(22, 54);
+    con.printMask("### near misses", {static_cast<double>(nearMisses)});
+    usePromptWindow(g);
+    con.locate(row, col);
+}
+
+}  // namespace
+
+void resolveSalvo(Game& g) {
+    BattleState& s = g.s;
+    Console& con = g.con;
+    const Ship& target = s.ship(s.targetShip);
+    const TurretGroup& grp = s.ship(s.currentShip).guns[static_cast<size_t>(s.fireDirection)];
+    // A ship of the computer's side firing in a game against the computer: the player only
+    // learns what he could see from the target.
+    const bool computerView = s.ship(s.currentShip).side * s.computerOpponent != 0.0f;
+
+    bool splashReported = false;
+    if (s.hitChance < 0.01f) s.hitChance = 0.01f;
+    float hits = 0;
+    float nearMisses = 0;
+    s.salvoPenetrations = 0;
+    s.gunfireThisMinute = 1;
+
+    const int shells = static_cast<int>(s.shellsInSalvo);
+    for (int i = 1; i <= shells; ++i) {
+        setTextColour(g, 7);
+        const float r = g.rnd.next();
+        if (r < s.hitChance) {
+            if (con.col() != 1) con.newline();
+            hits += 1;
+            setTextColour(g, 12);
+            if (computerView)
+                con.print(target.name + " HIT ");
+            else
+                con.print("HIT! ");
+            con.printMask("##.#'' shell ", {static_cast<double>(grp.calibre)});
+            resolveShellHit(g);
+        } else if (r <= 2.0f * s.hitChance) {
+            setTextColour(g, 14);
+            if (con.col() != 1) con.newline();
+            nearMisses += 1;
+            if (computerView)
+                con.printLine("NEAR MISS on " + target.name);
+            else
+                con.printLine("NEAR MISS");
+            setTextColour(g, 7);
+            s.nearMissPending = 1;
+            s.penetrationOutcome = 0;
+            applyHullDamage(g);
+        } else if (computerView) {
+            if (!splashReported) {
+                con.printLine("Shell splashes rising near " + target.name);
+                splashReported = true;
+            }
+        } else {
+            con.print("MISS ");
+            if (con.col() > 75) con.newline();
+        }
+        if (!computerView) showTotals(g, hits, nearMisses);
+    }
+}
 
 }  // namespace kv

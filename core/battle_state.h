@@ -73,7 +73,7 @@ struct Ship {
     std::array<TurretGroup, GUN_GROUPS + 1> guns{};  // 1..4; entry 0 unused
     TorpedoBattery torpedoes{};
     float x = 0, y = 0;      // nautical miles
-    int16_t course = 0;      // whole degrees
+    float course = 0;        // degrees (whole degrees in the file)
     float speed = 0;         // knots
 
     // Run-time fields, zero when a battle is loaded.
@@ -159,6 +159,16 @@ struct BattleState {
     float floodingAmount = 0;
     float floodingFromTorpedo = 0;
 
+    // Command loop: the current ship's turn was skipped because it had sunk before it began, so
+    // the end-of-turn check reports nothing for it.
+    bool turnSkipped = false;
+    // Set by "Q" when the players do not continue after saving: the game cycle goes straight to
+    // the play-again choice, without a final report.
+    bool endAfterSave = false;
+    // Set by returnFromInfoScreen when the key pressed on an information screen is a command to
+    // be carried out at once (with the screen still showing): the prompt dispatches pendingKey
+    // when the screen returns to it, without a new "Enter Command".
+    bool dispatchNow = false;
     // Fields added by later rules go above this line, each with a comment.
 
     int count() const { return static_cast<int>(shipCount); }

@@ -11,5 +11,12 @@ int readConfig();
 bool writeConfig(int mode);
 // The selection screen of the display mode; stores the choice in s.displayMode and "KV.CFG".
 void graphicsSelection(Game& g);
+// The selection screen as graphicsSelection, returning the mode chosen (1 to 4), or 0 when the
+// entry was no valid mode (nothing changed).
+int selectGraphicsMode(Game& g);
+// The graphics screen of a display mode (1 CGA, 2 EGA, 3 VGA, 4 Hercules; others CGA).
+ScreenMode screenModeFor(float displayMode);
+// Switches the console to the graphics screen of s.displayMode.
+void enterGraphicsScreen(Game& g);
 
 }  // namespace kv

@@ -1,9 +1,292 @@
-// Not yet built: placeholder bodies so the program links; the rules arrive with their own change.
+// Land files: a stream of numbers forming coastline sections (pairs, ended by a pair whose x is
+// 99) and shoal sections (triples, ended by a triple whose third value is 0). A first pair whose
+// x is 99 names another land file to read instead.
 #include "core/land_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "core/files.h"
 
 namespace kv {
 
-bool parseLandText(std::string_view /*text*/, const std::string& /*label*/, BattleState& /*out*/, std::string& /*error*/) { return false; }
-void loadLandFile(BattleState& /*s*/, const std::string& /*name*/, std::string& /*message*/) {}
+namespace {
+
+// No valid land file comes near this size (at most 100 pairs and 140 triples).
+constexpr size_t MAX_LAND_BYTES = 1 << 20;
+constexpr int MAX_REDIRECTS = 16;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text_(text) {}
+
+    // Skips separators; true when nothing but separators is left.
+    bool atEnd() {
+        skip();
+        return pos_ >= text_.size();
+    }
+    int line() const { return line_; }
+
+    // The next item, without its separators; empty at the end.
+    std::string_view item() {
+        skip();
+        const size_t start = pos_;
+        while (pos_ < text_.size() && text_[pos_] != ',' && !isBlank(text_[pos_])) ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    // The next item read as a text: up to a comma or the end of the line, blanks around it
+    // removed, quotes around it removed.
+    std::string textItem() {
+        skip();
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+            const size_t start = ++pos_;
+            while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\n') ++pos_;
+            std::string s(text_.substr(start, pos_ - start));
+            if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
+            return s;
+        }
+        const size_t start = pos_;
+        while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
+               text_[pos_] != '\r')
+            ++pos_;
+        std::string s(text_.substr(start, pos_ - start));
+        while (!s.empty() && isBlank(s.back())) s.pop_back();
+        return s;
+    }
+
+private:
+    void skip() {
+        while (pos_ < text_.size() && (text_[pos_] == ',' || isBlank(text_[pos_]))) {
+            if (text_[pos_] == '\n') ++line_;
+            ++pos_;
+        }
+    }
+    std::string_view text_;
+    size_t pos_ = 0;
+    int line_ = 1;
+};
+
+// A number as the files write them: sign, digits, a point, an exponent with E or D, and an
+// optional type mark ! or #.
+bool parseFloat(std::string_view s, float& out) {
+    std::string t(s);
+    if (!t.empty() && (t.back() == '!' || t.back() == '#')) t.pop_back();
+    for (char& c : t)
+        if (c == 'd' || c == 'D') c = 'E';
+    size_t k = 0;
+    if (!t.empty() && t.front() == '+')
+        t.erase(0, 1);
+    else if (!t.empty() && t.front() == '-')
+        ++k;
+    bool digits = false;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k, digits = true;
+    if (k < t.size() && t[k] == '.') {
+        ++k;
+        while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k, digits = true;
+    }
+    if (!digits) return false;
+    if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
+        ++k;
+        if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+        bool exp = false;
+        while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k, exp = true;
+        if (!exp) return false;
+    }
+    if (k != t.size()) return false;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for a single is zero; too large is refused.
+        double d = 0;
+        std::from_chars(t.data(), t.data() + t.size(), d);
+        if (!(std::fabs(d) < 1)) return false;
+        out = 0;
+        return true;
+    }
+    return ec == std::errc() && end == t.data() + t.size();
+}
+
+struct LandTables {
+    std::vector<float> coastX, coastY;
+    std::vector<float> shoalX, shoalY, shoalR2;
+};
+
+std::string shown(std::string_view item) {
+    std::string s(item.substr(0, 20));
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u >= 127) c = '?';
+    }
+    return s;
+}
+
+// Parses one file's text. A redirect (first pair 99, y, then a name) returns true with
+// `redirect` set and the tables empty.
+bool parse(std::string_view text, const std::string& label, LandTables& t,
+           std::string* redirect, std::string& error) {
+    Tokens in(text);
+    auto fail = [&](int line, const std::string& what) {
+        error = label + ": line " + std::to_string(line) + ": " + what;
+        return false;
+    };
+    // Reads `n` numbers of one pair or triple; the end of the file before the first of them is
+    // the normal end of the stream.
+    enum class Got { End, Ok, Fault };
+    int groupLine = 1;  // the line on which the latest pair or triple began
+    auto readGroup = [&](float* v, int n, const char* what) {
+        for (int k = 0; k < n; ++k) {
+            if (in.atEnd()) {
+                if (k == 0) return Got::End;
+                fail(groupLine, std::string("file ends inside a ") + what);
+                return Got::Fault;
+            }
+            const int line = in.line();
+            if (k == 0) groupLine = line;
+            const std::string_view item = in.item();
+            if (!parseFloat(item, v[k])) {
+                fail(line, "\"" + shown(item) + "\" is not a number");
+                return Got::Fault;
+            }
+        }
+        return Got::Ok;
+    };
+
+    bool first = true;
+    for (;;) {
+        // Coastline section.
+        for (;;) {
+            float p[2];
+            const Got got = readGroup(p, 2, "coastline pair");
+            if (got == Got::End) return true;
+            if (got == Got::Fault) return false;
+            if (first && p[0] == 99) {
+                const int nameLine = in.line();
+                std::string name = in.atEnd() ? std::string() : in.textItem();
+                if (!redirect)
+                    return fail(groupLine, "names another land file, which only a land file read "
+                                      "from disk may do");
+                if (name.empty()) return fail(nameLine, "no land file name after the 99 pair");
+                *redirect = name;
+                return true;
+            }
+            first = false;
+            if (t.coastX.size() >= static_cast<size_t>(MAX_COAST_POINTS))
+                return fail(groupLine, "more than " + std::to_string(MAX_COAST_POINTS) +
+                                      " coastline entries");
+            t.coastX.push_back(p[0]);
+            t.coastY.push_back(p[1]);
+            if (p[0] == 99) break;
+        }
+        // Shoal section.
+        for (;;) {
+            float q[3];
+            const Got got = readGroup(q, 3, "shoal triple");
+            if (got == Got::End) return true;
+            if (got == Got::Fault) return false;
+            if (q[2] == 0) break;
+            if (t.shoalX.size() >= static_cast<size_t>(MAX_SHOALS))
+                return fail(groupLine, "more than " + std::to_string(MAX_SHOALS) + " shoals");
+            t.shoalX.push_back(q[0]);
+            t.shoalY.push_back(q[1]);
+            t.shoalR2.push_back(q[2]);
+        }
+    }
+}
+
+void clearLand(BattleState& s) {
+    s.coastX.fill(0);
+    s.coastY.fill(0);
+    s.shoalX.fill(0);
+    s.shoalY.fill(0);
+    s.shoalRadiusSquared.fill(0);
+    s.coastPointCount = 0;
+    s.shoalCount = 0;
+}
+
+void store(const LandTables& t, BattleState& s) {
+    clearLand(s);
+    for (size_t k = 0; k < t.coastX.size(); ++k) {
+        s.coastX[k + 1] = t.coastX[k];
+        s.coastY[k + 1] = t.coastY[k];
+    }
+    for (size_t k = 0; k < t.shoalX.size(); ++k) {
+        s.shoalX[k + 1] = t.shoalX[k];
+        s.shoalY[k + 1] = t.shoalY[k];
+        s.shoalRadiusSquared[k + 1] = t.shoalR2[k];
+    }
+    s.coastPointCount = static_cast<int16_t>(t.coastX.size());
+    s.shoalCount = static_cast<int16_t>(t.shoalX.size());
+}
+
+}  // namespace
+
+bool parseLandText(std::string_view text, const std::string& label, BattleState& out,
+                   std::string& error, std::string* redirect) {
+    clearLand(out);
+    if (redirect) redirect->clear();
+    LandTables t;
+    if (!parse(text, label, t, redirect, error)) return false;
+    store(t, out);
+    return true;
+}
+
+bool parseLandText(std::string_view text, const std::string& label, BattleState& out,
+                   std::string& error) {
+    return parseLandText(text, label, out, error, nullptr);
+}
+
+void loadLandFile(BattleState& s, const std::string& name, std::string& message) {
+    message.clear();
+    clearLand(s);
+    std::set<std::string> read;  // upper-case names of the files read so far
+    std::string current = name;
+    std::string from;            // the file that named `current`, for messages
+    for (int step = 0; step <= MAX_REDIRECTS; ++step) {
+        const std::string label = upperCase(current) + ".LND";
+        if (current.empty() && from.empty()) {  // a scenario that names no land file
+            s.coastPointCount = 1;
+            return;
+        }
+        if (!isPlainFileName(current)) {
+            message = (from.empty() ? label : from) + ": \"" + shown(current) +
+                      "\" is not a land file name in this directory";
+            return;
+        }
+        const auto found = findFileNoCase(".", current + ".lnd");
+        if (!found) {
+            // A missing land file simply means a battle without land; a file that names a
+            // missing one is worth a word.
+            if (!from.empty()) message = from + ": names " + label + ", which does not exist";
+            s.coastPointCount = from.empty() ? 1 : 0;
+            return;
+        }
+        if (!read.insert(upperCase(current)).second) {
+            message = from + ": names " + label + " again; the land files refer to each other "
+                             "in a loop";
+            return;
+        }
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (!readWholeFile(*found, MAX_LAND_BYTES, bytes, why)) {
+            message = label + ": " + why;
+            return;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::string redirect;
+        if (!parseLandText(text, label, s, message, &redirect)) {
+            clearLand(s);
+            return;
+        }
+        if (redirect.empty()) return;
+        from = label;
+        current = redirect;
+    }
+    clearLand(s);
+    message = from + ": too many land files named one after another";
+}
 
 }  // namespace kv

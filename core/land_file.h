@@ -8,12 +8,22 @@
 
 namespace kv {
 
-// Reads NAME.lnd (any case) into the coastline and shoal tables of `s`. A bad file leaves the
-// battle landless; `message` then holds one line naming the file, line and fault (else empty).
 // Parses the text of a land file into the tables of `out` (its land tables cleared first).
-// False on a fault, with `error` one line naming the label, the line and the fault.
+// False on a fault, with `error` one line naming the label, the line and the fault
+// ("BALTIC.LND: line 7: \"x12\" is not a number"). A text whose first pair has x = 99 names
+// another land file: that is a fault here.
 bool parseLandText(std::string_view text, const std::string& label, BattleState& out,
                    std::string& error);
+// As above, but a first pair with x = 99 returns true with the named file in `*redirect` (and
+// empty tables); `*redirect` is empty otherwise.
+bool parseLandText(std::string_view text, const std::string& label, BattleState& out,
+                   std::string& error, std::string* redirect);
+
+// Reads NAME.lnd (any case) into the coastline and shoal tables of `s`, following the files
+// it names (a chain that comes back to a file already read is stopped). A missing file gives
+// no land and no message, with coastPointCount 1. A bad file, a loop or a file named by another
+// that does not exist leaves the tables empty and coastPointCount 0 (a battle without land), and
+// `message` holds one line naming the file, line and fault; otherwise `message` is empty.
 void loadLandFile(BattleState& s, const std::string& name, std::string& message);
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // Scenario and saved-game files (".kv"): a little-endian binary layout of 12 + 200 bytes a ship
 // + 2 + 48 bytes a spread. A saved game is itself a scenario.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,9 @@
 namespace kv {
 
 struct Game;
+
+// No valid file comes near this size (the largest is 12 + 200 * 50 + 2 + 48 * 100 bytes).
+inline constexpr size_t MAX_SCENARIO_BYTES = 1 << 20;
 
 // Decodes a whole file's bytes into `out` (cleared first). On a fault returns false and sets
 // `error` to one line naming the file and the fault ("BISMARCK.KV: file ends inside ship 3 of 4").
@@ -30,6 +34,11 @@ bool loadScenario(BattleState& s, const std::string& name, std::string& error);
 // directory, flushed, then renamed over the old name. False and a reason on failure.
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& error);
+
+// Test seam: the rename used by writeFileAtomically (std::rename when null). Returns the
+// previous one.
+using RenameFunction = int (*)(const char* from, const char* to);
+RenameFunction setRenameFunction(RenameFunction f);
 
 // The "Q" command: "Enter Save File: ", then the battle written as NAME.kv.
 void saveGame(Game& g);

@@ -83,8 +83,11 @@ private:
     int winTop_ = 1, winBottom_ = 25;
     int fg_ = 7, bg_ = 0;
     std::deque<Key> pending_;
+    int scrolls_ = 0;         // text window scrolls so far (line input follows its text up)
+    bool inputting_ = false;  // the cursor is shown while a line is typed
     void putGlyph(char32_t ch);
     void lineFeed();
+    void updateCursor();
 };
 
 }  // namespace kv

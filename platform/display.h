@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -51,6 +52,8 @@ public:
     // Four-colour mode: background colour (0..15) shown for colour 0, and palette 0..3.
     void setFourColourPalette(int background, int palette);
     // The 16-colour index a raster value shows as (maps 2- and 4-colour modes onto the 16).
+    // Backends show pixels, and in graphics modes also cell colours, through it: in the
+    // 2-colour modes every colour but 0 shows as white.
     uint8_t shownColour(uint8_t value) const;
 
     // ---- text grid (rows and columns from 1) ----
@@ -97,6 +100,15 @@ public:
     void markAllDirty();
     uint64_t generation() const { return generation_; }  // bumps on setMode
 
+    // ---- cursor, for backends to show (the Console keeps it up to date) ----
+    void setCursor(int row, int col, bool visible) { curRow_ = row; curCol_ = col; curVisible_ = visible; }
+    int cursorRow() const { return curRow_; }
+    int cursorCol() const { return curCol_; }  // 1..cols
+    bool cursorVisible() const { return curVisible_; }
+
+    // Vertical scale of a circle on this screen, so that it looks round on the original display.
+    float aspect() const;
+
 private:
     // (implementation fields)
     ScreenMode mode_ = ScreenMode::Text;
@@ -109,7 +121,20 @@ private:
     float wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
     int fourBg_ = 0, fourPalette_ = 0;
     uint64_t generation_ = 0;
+    int curRow_ = 1, curCol_ = 1;
+    bool curVisible_ = false;
+    std::vector<uint8_t> visit_;                // flood fill: pixels already reached
+    std::vector<std::pair<int, int>> seeds_;    // flood fill: explicit stack of seeds
     void markPixelDirty(int x, int y);
+    void markSpanDirty(int x1, int x2, int y);  // pixels x1..x2 of raster row y
+    void markRectDirty(int x1, int y1, int x2, int y2);
+    uint8_t norm(int c) const;                  // a colour as the mode stores it
+    void plot(int x, int y, uint8_t c);         // absolute pixel, clipped to the viewport
+    void linePx(long long x1, long long y1, long long x2, long long y2, uint8_t c);
+    void fillRectPx(int x1, int y1, int x2, int y2, uint8_t c);  // clipped to the viewport
+    void toPixelF(float x, float y, double& px, double& py) const;
+    template <class Writer>
+    void floodFill(int sx, int sy, uint8_t border, Writer write);
 };
 
 }  // namespace kv

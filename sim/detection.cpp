@@ -1,9 +1,110 @@
-// Not yet built: placeholder bodies so the program links; the rules arrive with their own change.
+// Detection at the start of every minute: sighting within visibility, radar within radar range,
+// and land between two ships hiding them from each other.
 #include "sim/detection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/geometry.h"
+#include "ui/status.h"
 
 namespace kv {
 
-void detectContacts(Game& /*g*/) {}
-bool sightLineCrosses(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, float /*x3*/, float /*y3*/, float /*x4*/, float /*y4*/) { return false; }
+namespace {
+
+// v within [a, b] or [b, a], both ends included; the test passes when the bounds are equal
+// (the segment has no extent in that direction). A NaN never lies within.
+bool within(float v, float a, float b) {
+    if (a == b) return true;
+    const float lo = std::min(a, b), hi = std::max(a, b);
+    return v >= lo && v <= hi;
+}
+
+bool isBreak(const BattleState& s, int k) { return s.coastX[static_cast<size_t>(k)] >= 99.0f; }
+
+// True when a coast segment lies between the two ships. Segments run between consecutive points
+// of one coastline; a break entry (coastX 99 or more) ends a coastline and no segment touches
+// it. The edge that closes a coastline back to its first point is not land for this purpose.
+bool landBetween(const BattleState& s, const Ship& a, const Ship& b) {
+    const int count = std::min(static_cast<int>(s.coastPointCount), MAX_COAST_POINTS);
+    int k = 1;
+    while (k + 1 <= count) {
+        if (isBreak(s, k + 1)) {
+            k += 2;
+            continue;
+        }
+        if (!isBreak(s, k)) {
+            const auto k0 = static_cast<size_t>(k), k1 = static_cast<size_t>(k + 1);
+            if (sightLineCrosses(a.x, a.y, b.x, b.y, s.coastX[k0], s.coastY[k0], s.coastX[k1],
+                                 s.coastY[k1]))
+                return true;
+        }
+        k += 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool sightLineCrosses(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                      float y4) {
+    // Lines in slope form; a vertical one takes the steep slope (rise * 100) instead. Two
+    // vertical lines are parallel, whatever their lengths make of their steep slopes.
+    if (x4 == x3 && x2 == x1) return false;
+    const float m2 = x4 != x3 ? (y4 - y3) / (x4 - x3) : (y4 - y3) * 100.0f;
+    const float m1 = x2 != x1 ? (y2 - y1) / (x2 - x1) : (y2 - y1) * 100.0f;
+    if (m1 == m2) return false;  // parallel (or the same line): never a crossing
+    const float xi = (x3 * m2 - y3 - x1 * m1 + y1) / (m2 - m1);
+    const float yi = (xi - x3) * m2 + y3;
+    return within(xi, x3, x4) && within(yi, y3, y4) && within(xi, x1, x2) && within(yi, y1, y2);
+}
+
+void detectContacts(Game& g) {
+    BattleState& s = g.s;
+    const int count = std::clamp(s.count(), 0, MAX_SHIPS);
+    const bool land = s.coastPointCount >= 2;
+
+    for (int i = 1; i <= count - 1; ++i) {
+        Ship& a = s.ship(i);
+        if (a.flotation == 0.0f) continue;  // sunk: neither sees nor is seen
+        for (int j = i + 1; j <= count; ++j) {
+            Ship& b = s.ship(j);
+            if (a.sideIndex() == b.sideIndex()) continue;
+            if (b.flotation == 0.0f) continue;
+            if (a.detected == 1 && b.detected == 1) continue;  // nothing left to learn
+
+            const float d = rangeOf(a.x - b.x, a.y - b.y);
+            if (d > s.visibility && d > s.radarRange) continue;
+            if (land && a.damageFactor != 0.0f && b.damageFactor != 0.0f && landBetween(s, a, b))
+                continue;
+
+            // Out of action (damage 100 or more): still seen, but sees nothing.
+            const bool aActive = a.damage < 100.0f;
+            const bool bActive = b.damage < 100.0f;
+            if (d < s.visibility) {
+                if (bActive) a.detected = 1;
+                if (aActive) b.detected = 1;
+            }
+            // Radar only reports what the eye has not seen.
+            if (d < s.radarRange) {
+                if (aActive && a.radar > 2.0f && b.detected == 0) b.detected = 2;
+                if (bActive && b.radar > 2.0f && a.detected == 0) a.detected = 2;
+            }
+        }
+    }
+
+    // The report: side 1's contacts first, then side 2's, each in ship order.
+    setTextColour(g, 7);
+    for (int side = 0; side <= 1; ++side) {
+        for (int i = 1; i <= count; ++i) {
+            const Ship& sh = s.ship(i);
+            if (sh.sideIndex() != side) continue;
+            if (sh.detected == 1)
+                g.con.printLine(sh.name + " sighted");
+            else if (sh.detected == 2)
+                g.con.printLine("Contact detected by Radar");
+        }
+    }
+}
 
 }  // namespace kv

@@ -28,14 +28,15 @@ public:
     // Text followed by Enter.
     void typeLine(std::string_view text);
     // A key that arrives while the program pauses (ends the pause early) instead of when it
-    // next polls or waits.
+    // next polls or waits. The script keeps its order: a pause takes such a key only when it is
+    // the next one; a poll finds nothing while it is next; a wait passes over it.
     void pushKeyDuringPause(Key k);
     size_t keysLeft() const { return keys_.size(); }
 
     // ---- what happened ----
     struct Event {
         enum class Kind { Pause, Beep, Tone, Present } kind;
-        int a = 0, b = 0;  // pause: ms waited; tone: hz, ms
+        int a = 0, b = 0;  // pause: ms waited, ms asked for; tone: hz, ms
     };
     const std::vector<Event>& events() const { return events_; }
     void clearEvents() { events_.clear(); }

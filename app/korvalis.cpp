@@ -1,0 +1,229 @@
+// korvalis: the game in a terminal.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/program.h"
+#include "flow/recording.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/replay_backend.h"
+#include "platform/tty/tty_backend.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: korvalis [--ui=auto|tty|window] [--seed=N] [--fast] [--record=FILE]\n"
+    "                [--replay=FILE [--ui=none]] [--help] [--version]";
+
+constexpr const char* kHelp =
+    "Korvalis: surface naval battles, played at the keyboard.\n"
+    "\n"
+    "Options:\n"
+    "  --ui=auto|tty|window  where to play: auto and tty use this terminal (the default);\n"
+    "                        the window interface is not available yet\n"
+    "  --seed=N              start the random numbers from N (a whole number), so a battle\n"
+    "                        plays the same again; otherwise the time of day is used\n"
+    "  --fast                pauses and tones take no time\n"
+    "  --record=FILE         play as usual and write a recording of the battles to FILE:\n"
+    "                        the seeds, the scenario and land files read and every key\n"
+    "  --replay=FILE         play a recording back, in a temporary folder of its own (your\n"
+    "                        files are not touched); Esc stops it, --fast skips the pauses.\n"
+    "                        Exit status 1 when it stops before its end (the message says\n"
+    "                        where), 2 when the file is refused\n"
+    "  --ui=none             with --replay: no terminal; prints the last screen as text\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
+    "\n"
+    "Scenarios (.kv), land files (.lnd) and KV.CFG are read from the current directory.\n";
+
+enum class Ui { Auto, Tty, Window, None };
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "korvalis: %s\n%s\n", why.c_str(), kUsage);
+    return 2;
+}
+
+int replayStatus(const kv::ReplayOutcome& o) {
+    using End = kv::ReplayOutcome::End;
+    if (o.end == End::Finished || o.end == End::Interrupted) return 0;
+    return o.end == End::Refused ? 2 : 1;
+}
+
+// The message of a finished replay over the last rows of its last screen, then a key.
+void showReplayEnd(kv::Display& display, kv::Backend& backend, const std::string& message) {
+    kv::Console con(display, backend);
+    // Whole words to a row, as many rows as it takes, at the foot of the screen.
+    const auto width = static_cast<size_t>(display.cols());
+    std::vector<std::string> rows(1);
+    std::string word;
+    const std::string text = message + ". Press a key. ";
+    for (char c : text) {
+        if (c != ' ') {
+            word.push_back(c);
+            continue;
+        }
+        if (!rows.back().empty() && rows.back().size() + 1 + word.size() > width) rows.emplace_back();
+        if (!rows.back().empty()) rows.back().push_back(' ');
+        rows.back() += word.substr(0, width);
+        word.clear();
+    }
+    con.resetTextWindow();
+    con.setColour(15, 1);
+    const int first = display.rows() - static_cast<int>(rows.size()) + 1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].resize(width, ' ');
+        con.locate(std::max(1, first + static_cast<int>(i)), 1);
+        con.print(rows[i]);
+    }
+    con.locate(display.rows(), 1);
+    con.flush();
+    for (;;)
+        if (!backend.readKey(-1).empty()) return;
+}
+
+int replay(const std::string& path, Ui ui, bool fast) {
+    kv::Recording rec;
+    std::string error;
+    if (!kv::loadRecording(path, rec, error)) {
+        std::fprintf(stderr, "korvalis: %s\n", error.c_str());
+        return 2;
+    }
+    kv::Display display;
+    kv::ReplayOptions ro;
+    if (ui == Ui::None) {
+        kv::HeadlessBackend screen;
+        const kv::ReplayOutcome o = kv::replayRecording(rec, display, screen, ro);
+        std::printf("%s\n", kv::screenText(display).c_str());
+        std::fprintf(stderr, "korvalis: %s\n", o.message.c_str());
+        return replayStatus(o);
+    }
+    ro.fast = fast;
+    ro.keyDelayMs = fast ? 0 : 120;  // typing a person can follow
+    kv::ReplayOutcome o;
+    try {
+        kv::TtyBackend screen;
+        o = kv::replayRecording(rec, display, screen, ro);
+        if (o.end != kv::ReplayOutcome::End::Interrupted) {
+            try {
+                showReplayEnd(display, screen, o.end == kv::ReplayOutcome::End::Finished
+                                                   ? "End of the replay"
+                                                   : "Replay stopped: " + o.message);
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const kv::TerminalError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    std::fprintf(stderr, "korvalis: %s\n", o.message.c_str());
+    return replayStatus(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kv::ProgramOptions opts;
+    Ui ui = Ui::Auto;
+    std::string recordTo, replayFrom;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\n\n%s", kUsage, kHelp);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("korvalis 2.54\n");
+            return 0;
+        }
+        if (a == "--fast") {
+            opts.fast = true;
+        } else if (a.starts_with("--ui=")) {
+            const std::string_view v = a.substr(5);
+            if (v == "auto") ui = Ui::Auto;
+            else if (v == "tty") ui = Ui::Tty;
+            else if (v == "window") ui = Ui::Window;
+            else if (v == "none") ui = Ui::None;
+            else return refuse("unknown interface '" + std::string(v) + "' (auto, tty or window)");
+        } else if (a.starts_with("--record=") && a.size() > 9) {
+            recordTo = std::string(a.substr(9));
+        } else if (a.starts_with("--replay=") && a.size() > 9) {
+            replayFrom = std::string(a.substr(9));
+        } else if (a.starts_with("--seed=")) {
+            const std::string_view v = a.substr(7);
+            uint64_t seed = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+            if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+                return refuse("--seed needs a whole number, not '" + std::string(v) + "'");
+            opts.seed = seed;
+        } else {
+            return refuse("unknown option '" + std::string(a) + "'");
+        }
+    }
+
+    if (!replayFrom.empty()) {
+        if (!recordTo.empty()) return refuse("--record and --replay cannot be used together");
+        if (opts.seed) return refuse("--seed cannot be used with --replay: the recording holds its seeds");
+        if (ui == Ui::Window) {
+            std::fprintf(stderr, "korvalis: the window interface is not available yet\n");
+            return 2;
+        }
+        if (ui != Ui::None && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+            std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal (or --ui=none)\n");
+            return 2;
+        }
+        return replay(replayFrom, ui, opts.fast);
+    }
+    if (ui == Ui::None) return refuse("--ui=none is only for --replay");
+    if (ui == Ui::Window) {
+        std::fprintf(stderr, "korvalis: the window interface is not available yet\n");
+        return 2;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal\n");
+        return 2;
+    }
+
+    // A recording is started before the terminal, so that a file that cannot be written is
+    // said plainly.
+    kv::Recorder recorder;
+    if (!recordTo.empty()) {
+        std::string error;
+        if (!recorder.start(recordTo, error)) {
+            std::fprintf(stderr, "korvalis: %s\n", error.c_str());
+            return 2;
+        }
+        opts.observer = &recorder;
+    }
+
+    kv::Display display;
+    int status = 0;
+    try {
+        kv::TtyBackend tty;
+        kv::KeyRecordingBackend recording(tty, [&recorder](const kv::Key& k) { recorder.key(k); });
+        kv::Backend& backend = recordTo.empty() ? static_cast<kv::Backend&>(tty) : recording;
+        kv::Console con(display, backend);
+        con.setFast(opts.fast);
+        try {
+            status = kv::runProgram(con, opts);
+            if (!recordTo.empty()) recorder.finish();
+        } catch (const std::exception& e) {
+            tty.shutdown();
+            std::fprintf(stderr, "korvalis: fatal error: %s\n", e.what());
+            return 1;
+        }
+    } catch (const kv::TerminalError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return status;
+}

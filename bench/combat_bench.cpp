@@ -1,0 +1,95 @@
+// A salvo of 100 shells resolved against a group of like ships, with the screen output going
+// to the headless display (pauses take no time).
+#include <benchmark/benchmark.h>
+
+#include "combat/salvo.h"
+#include "core/game.h"
+#include "core/random.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/headless/headless_backend.h"
+
+namespace {
+
+using namespace kv;
+
+TurretGroup group(int16_t turrets, float left, float right) {
+    TurretGroup t;
+    t.turrets = turrets;
+    t.gunsPerTurret = 3;
+    t.rateOfFire = 1.5f;
+    t.ammunition = 300;
+    t.calibre = 16;
+    t.maxRange = 20;
+    t.sideArmor = 16;
+    t.topArmor = 7;
+    t.trainLeft = left;
+    t.trainRight = right;
+    t.magazines = 2;
+    t.shellWeight = 2700;
+    t.barrelLength = 45;
+    return t;
+}
+
+Ship ship(const char* name, float side, float y) {
+    Ship s;
+    s.name = name;
+    s.length = 600;
+    s.beam = 60;
+    s.beltArmor = 6;
+    s.deckArmor = 2;
+    s.flotation = 40;
+    s.maxSpeed = 32;
+    s.turnRate = 30;
+    s.radar = 3;
+    s.side = side;
+    s.damageFactor = 1;
+    s.shipsInGroup = 4;
+    s.guns[1] = group(3, 210, 150);
+    s.guns[2] = group(1, 30, 330);
+    s.guns[3] = group(2, 30, 150);
+    s.guns[4] = group(2, 210, 330);
+    s.torpedoes.mounts = 2;
+    s.torpedoes.loaded = 8;
+    s.torpedoes.reloads = 8;
+    s.torpedoes.warhead = 700;
+    s.y = y;
+    s.detected = 1;
+    return s;
+}
+
+void BM_SalvoOf100Shells(benchmark::State& state) {
+    Display display;
+    HeadlessBackend backend;
+    Console con(display, backend);
+    con.setFast(true);
+    BattleState s;
+    Random rnd(7);
+    Game g{s, con, rnd};
+    clearBattleState(s);
+    setJamSideNames(s);
+    s.displayMode = 2;
+    s.shipCount = 2;
+    s.ships[1] = ship("Arden", 0, 0);
+    const Ship target = ship("Bastion", 1, 8);
+    s.currentShip = 1;
+    s.targetShip = 2;
+    s.fireDirection = 1;
+    usePromptWindow(g);
+    for (auto _ : state) {
+        s.ships[2] = target;
+        s.fireRange = 8;
+        s.targetAspect = 120;
+        s.hitChance = 0.2f;
+        s.shellsInSalvo = 100;
+        resolveSalvo(g);
+        backend.clearEvents();
+        benchmark::DoNotOptimize(s.ships[2].damage);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_SalvoOf100Shells);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+// The cycle of one minute: who is still in the fight, who sees whom, the clock, every ship's
+// turn in ship order, then the minute resolved (movement, torpedoes) and the disengagement rule.
+#include "flow/game_cycle.h"
+
+#include <cctype>
+
+#include "sim/detection.h"
+#include "sim/movement.h"
+#include "sim/torpedo_runs.h"
+#include "ui/command_loop.h"
+
+namespace kv {
+
+CyclePhases::CyclePhases()
+    : detect(detectContacts),
+      shipTurn(runShipTurn),
+      endOfTurn(endOfTurnCheck),
+      movement(resolveShipMovement),
+      torpedoes(runTorpedoPhase) {}
+
+void beginPlay(Game& g) {
+    setJamSideNames(g.s);
+    g.s.radarRange = g.rnd.next() * 4 + 10;
+    // Spreads already in the water when the battle is loaded keep it going, like spreads that
+    // ran in the minute before, until a torpedo phase finds none.
+    g.s.torpedoesRunning = 0;
+    for (int k = 1; k <= MAX_SPREADS; ++k) {
+        if (g.s.spreads[static_cast<size_t>(k)].inUse()) g.s.torpedoesRunning = -1;
+    }
+}
+
+bool aSideHasNoActiveShip(const BattleState& s) {
+    bool active[2] = {false, false};
+    for (int k = 1; k <= s.count(); ++k) {
+        const Ship& ship = s.ship(k);
+        if (ship.flotation != 0 && ship.damage < 100) active[ship.sideIndex()] = true;
+    }
+    return !active[0] || !active[1];
+}
+
+void countQuietMinutes(BattleState& s) {
+    if (s.gunfireThisMinute == 1) s.quietMinutes = -1;
+    else if (s.quietMinutes < 0) s.quietMinutes = 1;
+    else if (s.quietMinutes > 0) s.quietMinutes += 1;
+}
+
+BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
+    BattleState& s = g.s;
+    Console& con = g.con;
+    const auto reached = [&](CyclePoint p) {
+        if (phases.reached) phases.reached(g, p);
+    };
+    s.endAfterSave = false;
+    beginPlay(g);
+    for (;;) {
+        for (int k = 1; k <= s.count(); ++k) s.ship(k).detected = 0;
+        con.setColour(7);
+        // The battle is over when a side has nothing left in action, unless torpedoes ran in
+        // the last minute: they may still change the outcome.
+        if (aSideHasNoActiveShip(s) && s.torpedoesRunning == 0) {
+            reached(CyclePoint::BattleOver);
+            return finalReport(g);
+        }
+        s.gunfireThisMinute = 0;
+        phases.detect(g);
+        con.pause(2);
+        s.battleTime += 1;
+        reached(CyclePoint::OrderPhase);
+
+        // The order phase: every ship in ship order, the count taken once.
+        const int ships = s.count();
+        for (int k = 1; k <= ships; ++k) {
+            s.currentShip = static_cast<int16_t>(k);
+            phases.shipTurn(g);
+            if (s.endAfterSave) {
+                reached(CyclePoint::BattleOver);
+                return playAgainPrompt(g);
+            }
+            phases.endOfTurn(g);
+        }
+        reached(CyclePoint::Resolution);
+        if (s.computerJustMoved == 1) con.pause(3);
+        con.resetTextWindow();
+        con.cls();
+        s.surpriseMinutes = s.surpriseMinutes - 1 < 0 ? 0 : s.surpriseMinutes - 1;
+
+        phases.movement(g);
+        phases.torpedoes(g);
+
+        countQuietMinutes(s);
+        if (s.quietMinutes >= 5 && s.torpedoesRunning == 0) {
+            if (con.col() != 1) con.newline();
+            con.printLine("Ships have disengaged");
+            const std::string answer = con.inputLine("Continue game? ", false);
+            if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') {
+                reached(CyclePoint::BattleOver);
+                return finalReport(g);
+            }
+            s.quietMinutes = 1;
+        }
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,114 @@
+#include "platform/headless/headless_backend.h"
+
+#include "platform/display.h"
+
+namespace kv {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+void HeadlessBackend::pushKey(Key k) { keys_.push_back({k, false}); }
+
+void HeadlessBackend::pushKeyDuringPause(Key k) { keys_.push_back({k, true}); }
+
+void HeadlessBackend::type(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        if (i + static_cast<size_t>(len) > text.size()) len = 1;
+        int cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+        i += static_cast<size_t>(len);
+        pushChar(cp == '\n' ? 13 : cp);
+    }
+}
+
+void HeadlessBackend::typeLine(std::string_view text) {
+    type(text);
+    pushChar(13);
+}
+
+void HeadlessBackend::present(Display& d) {
+    ++presents_;
+    events_.push_back({Event::Kind::Present, 0, 0});
+    d.clearDirty();
+}
+
+Key HeadlessBackend::readKey(int timeoutMs) {
+    if (timeoutMs < 0) {
+        // Waiting: the next key typed; keys meant for a pause wait for one.
+        for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+            if (it->duringPause) continue;
+            const Key k = it->key;
+            keys_.erase(it);
+            return k;
+        }
+        throw ScriptExhausted("the program waits for a key and the script has none left");
+    }
+    if (timeoutMs == 0) {
+        // A poll: the next key, unless the next one is only pressed during a pause.
+        if (keys_.empty() || keys_.front().duringPause) return Key::none();
+        const Key k = keys_.front().key;
+        keys_.pop_front();
+        return k;
+    }
+    // A pause: a key pressed during it ends it at once; otherwise the whole time passes.
+    if (!keys_.empty() && keys_.front().duringPause) {
+        const Key k = keys_.front().key;
+        keys_.pop_front();
+        events_.push_back({Event::Kind::Pause, 0, timeoutMs});
+        return k;
+    }
+    clock_ += static_cast<uint64_t>(timeoutMs);
+    events_.push_back({Event::Kind::Pause, timeoutMs, timeoutMs});
+    return Key::none();
+}
+
+void HeadlessBackend::sleepMs(int ms) {
+    if (ms > 0) clock_ += static_cast<uint64_t>(ms);
+}
+
+void HeadlessBackend::beep() { events_.push_back({Event::Kind::Beep, 0, 0}); }
+
+void HeadlessBackend::tone(int hz, int ms) { events_.push_back({Event::Kind::Tone, hz, ms}); }
+
+std::string rowText(const Display& d, int row) {
+    std::string out;
+    for (int c = 1; c <= d.cols(); ++c) {
+        const Cell& cell = d.cell(row, c);
+        appendUtf8(out, (cell.text || !d.graphics()) ? cell.ch : U' ');
+    }
+    return out;
+}
+
+std::string screenText(const Display& d) {
+    std::string out;
+    for (int r = 1; r <= d.rows(); ++r) {
+        std::string line = rowText(d, r);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (r > 1) out.push_back('\n');
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace kv

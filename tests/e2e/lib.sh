@@ -1,0 +1,147 @@
+# Shared functions of the end-to-end tests (sourced, not run): the real korvalis binary in a
+# detached tmux session on a private server, in a fresh temporary folder.
+#
+#   source "$(dirname "$0")/lib.sh" "$@"      # $1: the korvalis binary, $2: the build folder
+#   kv_start [-s COLSxROWS] [--env NAME=VALUE]... [korvalis options...]
+#   kv_wait_text "text" [seconds]             kv_wait_at ROW COL "text" [seconds]
+#   kv_keys keys...                            (tmux send-keys: "abc", Enter, Escape, Up, C-c)
+#   kv_row ROW / kv_text_at ROW COL LEN / kv_screen
+#   kv_pid, kv_pane FORMAT, kv_wait_dead [seconds], kv_status, kv_stderr, kv_resize COLS ROWS
+#   kv_fail "message"                          (prints the screen, exits 1)
+# Rows and columns count from 1, as the game counts them.
+
+set -u
+export LC_ALL=C.UTF-8  # ${var:offset:length} counts characters, not bytes
+
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+    echo "usage: bash $0 <path-to-korvalis> [build-dir]" >&2
+    exit 2
+fi
+KV_BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+KV_BUILD=${2:-$(dirname "$KV_BIN")}
+KV_SOCK="kv$$"
+KV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e.XXXXXX")
+KV_SESSION=kv
+
+kv_cleanup() {
+    timeout 5 tmux -L "$KV_SOCK" kill-server >/dev/null 2>&1 || true
+    rm -rf "$KV_DIR"
+}
+trap kv_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# The server keeps a finished pane (to read its last screen and exit status) and shows no status
+# line, so the pane is as large as the window.
+cat >"$KV_DIR/.tmux.conf" <<'EOF'
+set -g remain-on-exit on
+set -g status off
+set -g history-limit 100
+EOF
+
+kv_tmux() { timeout 10 tmux -L "$KV_SOCK" -f "$KV_DIR/.tmux.conf" "$@"; }
+
+kv_fail() {
+    echo "FAIL: $*" >&2
+    if kv_tmux has-session -t "$KV_SESSION" 2>/dev/null; then
+        echo "---- screen ----" >&2
+        kv_screen >&2 || true
+        echo "----------------" >&2
+    fi
+    if [ -s "$KV_DIR/.stderr" ]; then
+        echo "---- stderr ----" >&2
+        cat "$KV_DIR/.stderr" >&2
+    fi
+    exit 1
+}
+
+kv_start() {
+    local cols=80 rows=25 envs=()
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            -s) cols=${2%x*}; rows=${2#*x}; shift 2 ;;
+            --env) envs+=("$2"); shift 2 ;;
+            *) break ;;
+        esac
+    done
+    local cmd
+    # (A trap, not an ignored signal: korvalis gets Ctrl-C with its default action.)
+    cmd="trap : INT; env -u LINES -u COLUMNS TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8"
+    local e
+    for e in ${envs[@]+"${envs[@]}"}; do cmd+=" $(printf '%q' "$e")"; done
+    cmd+=" $(printf '%q' "$KV_BIN")"
+    for e in "$@"; do cmd+=" $(printf '%q' "$e")"; done
+    # The shell stays as the pane's process and notes how korvalis ended (128 + N: signal N).
+    # Its standard error goes to a file (kv_stderr), so nothing races tmux for the last screen.
+    rm -f "$KV_DIR/.status"
+    cmd+=" 2>.stderr; echo \$? >.status"
+    kv_tmux new-session -d -s "$KV_SESSION" -x "$cols" -y "$rows" -c "$KV_DIR" "$cmd" ||
+        kv_fail "tmux could not start a session"
+}
+
+kv_screen() { kv_tmux capture-pane -p -t "$KV_SESSION"; }
+
+# One row of the pane (1-based), trailing blanks removed by tmux.
+kv_row() { kv_screen | sed -n "${1}p"; }
+
+# LEN characters from row ROW, column COL.
+kv_text_at() {
+    local line
+    line=$(kv_row "$1")
+    printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+kv_wait_text() {
+    local text=$1 secs=${2:-10} i
+    for ((i = 0; i < secs * 10; i++)); do
+        kv_screen 2>/dev/null | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    kv_fail "\"$text\" did not appear within ${secs}s"
+}
+
+kv_wait_at() {
+    local row=$1 col=$2 text=$3 secs=${4:-10} i
+    for ((i = 0; i < secs * 10; i++)); do
+        [ "$(kv_text_at "$row" "$col" "${#text}")" = "$text" ] && return 0
+        sleep 0.1
+    done
+    kv_fail "\"$text\" not at row $row, column $col within ${secs}s (found \"$(kv_text_at "$row" "$col" "${#text}")\")"
+}
+
+kv_keys() { kv_tmux send-keys -t "$KV_SESSION" "$@"; }
+
+kv_pane() { kv_tmux display-message -p -t "$KV_SESSION" "$1"; }
+
+# The korvalis process: the one child of the pane's shell.
+kv_pid() {
+    local sh pid i
+    sh=$(kv_pane '#{pane_pid}')
+    for ((i = 0; i < 50; i++)); do
+        pid=$(pgrep -P "$sh" | head -1)
+        [ -n "$pid" ] && { echo "$pid"; return 0; }
+        sleep 0.1
+    done
+    kv_fail "no korvalis process under the pane"
+}
+
+# What korvalis wrote on its standard error.
+kv_stderr() { cat "$KV_DIR/.stderr" 2>/dev/null; }
+
+# The exit status of korvalis once the pane is dead (128 + N when signal N ended it).
+kv_status() { cat "$KV_DIR/.status" 2>/dev/null; }
+
+kv_wait_dead() {
+    local secs=${1:-10} i
+    for ((i = 0; i < secs * 10; i++)); do
+        [ "$(kv_pane '#{pane_dead}')" = 1 ] && return 0
+        sleep 0.1
+    done
+    kv_fail "korvalis still running after ${secs}s"
+}
+
+kv_resize() { kv_tmux resize-window -t "$KV_SESSION" -x "$1" -y "$2"; }
+
+# Writes the display configuration the game reads at start-up (1 CGA, 2 EGA, 3 VGA, 4 Hercules).
+kv_config() { printf '%s\n' "$1" >"$KV_DIR/KV.CFG"; }
+
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup installs it)" >&2; exit 1; }

@@ -1,0 +1,101 @@
+#pragma once
+// Screens and files for the flow tests: a headless console over a fresh battle state, run in a
+// fresh temporary directory that is the current directory for the test's lifetime.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+#include "core/random.h"
+#include "core/scenario_file.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/headless/headless_backend.h"
+
+namespace kvtest {
+
+using namespace kv;
+
+class FlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldDir_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvflowXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        con.setFast(false);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldDir_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    static void writeFile(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
+    static std::string readFile(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+    // A ship as the tests need it: afloat, undamaged, a single ship.
+    static Ship ship(const std::string& name, float side, float flotation = 30, float damage = 0) {
+        Ship sh;
+        sh.name = name;
+        sh.side = side;
+        sh.flotation = flotation;
+        sh.damage = damage;
+        sh.shipsInGroup = 1;
+        sh.length = 600;
+        sh.beam = 60;
+        sh.maxSpeed = 30;
+        sh.damageFactor = 1;
+        return sh;
+    }
+    void addShip(const Ship& sh) {
+        s.shipCount += 1;
+        s.ship(s.count()) = sh;
+    }
+    // Writes the ships added so far as a scenario file.
+    void writeScenario(const std::string& fileName, const std::string& land = "NONE    ") {
+        s.landFileName = land;
+        const std::vector<uint8_t> bytes = encodeScenario(s, nullptr);
+        std::ofstream(fileName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string row(int r) const { return rowText(display, r); }
+    // Row r from column c, trailing blanks removed.
+    std::string at(int r, int c) const {
+        std::string t = row(r).substr(static_cast<size_t>(c - 1));
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    }
+    std::string screen() const { return screenText(display); }
+    int pauses(int ms) const {
+        int n = 0;
+        for (const auto& e : backend.events())
+            if (e.kind == HeadlessBackend::Event::Kind::Pause && e.b == ms) ++n;
+        return n;
+    }
+
+    HeadlessBackend backend;
+    Display display;
+    Console con{display, backend};
+    BattleState s;
+    ScriptedRandom rnd;
+    Game g{s, con, rnd};
+
+private:
+    std::filesystem::path oldDir_, dir_;
+};
+
+}  // namespace kvtest

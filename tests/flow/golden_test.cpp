@@ -1,0 +1,181 @@
+// Golden battles: recordings of short battles in tests/golden/, played back headless; the final
+// screen must be the text kept beside each recording.
+//
+// Each battle is made by a player of this file (PromptPlayer) that answers what the screen asks:
+// its scenario (tests/golden/NAME.toml, compiled here) and a number of turns of gunfire. When a
+// change alters a battle on purpose, make the battles again in the same commit:
+//     KV_REGOLD=1 build/test_flow --gtest_filter='GoldenBattles*'
+// which writes tests/golden/NAME.kvr and NAME.txt afresh; review the difference of the .txt.
+#include <filesystem>
+#include <fstream>
+
+#include "core/scenario_text.h"
+#include "flow/program.h"
+#include "flow/recording.h"
+#include "flow_fixture.h"
+#include "platform/replay_backend.h"
+
+namespace kvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGolden = fs::path(KV_SOURCE_DIR) / "tests" / "golden";
+
+struct GoldenBattle {
+    const char* name;      // NAME.toml, NAME.kvr, NAME.txt
+    const char* land;      // a land file of tests/golden/ the scenario names, or ""
+    int fireTurns;         // turns in which every group fires, counted over both sides
+    const char* scenario;  // what the player types at "Enter Scenario:"
+};
+
+const GoldenBattle kBattles[] = {
+    {"duel", "", 16, "DUEL"},
+    {"group", "", 24, "GROUP"},
+    {"grounding", "reef.lnd", 6, "GROUNDING"},
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A player without a script: each time the program waits for a key it reads the prompt at the
+// cursor (or on the row above, when the cursor is at the start of a row) and types its answer.
+// Two players; every ship fires each group at "K" (the first enemy afloat) during the first
+// fireTurns turns and then holds fire, so the battle ends by a side's loss or by disengagement.
+class PromptPlayer final : public Backend {
+public:
+    PromptPlayer(const Display& d, std::string scenario, int fireTurns)
+        : d_(d), scenario_(std::move(scenario)), fireTurns_(fireTurns) {}
+
+    void present(Display&) override {}
+    uint64_t nowMs() override { return clock_; }
+    void sleepMs(int ms) override { clock_ += static_cast<uint64_t>(ms); }
+    void beep() override {}
+    void tone(int, int) override {}
+    Key readKey(int timeoutMs) override {
+        if (timeoutMs >= 0) {
+            clock_ += static_cast<uint64_t>(timeoutMs);
+            return Key::none();
+        }
+        if (queue_.empty()) answer(prompt());
+        if (++typed_ > 20000) throw std::runtime_error("the golden battle does not end");
+        const Key k = queue_.front();
+        queue_.erase(queue_.begin());
+        return k;
+    }
+
+private:
+    const Display& d_;
+    std::string scenario_;
+    int fireTurns_;
+    int turns_ = 0;
+    size_t step_ = 0;
+    int typed_ = 0;
+    uint64_t clock_ = 0;
+    std::vector<Key> queue_;
+
+    static std::string trim(std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    }
+    std::string prompt() const {
+        const int r = d_.cursorRow();
+        std::string t = trim(rowText(d_, r).substr(0, static_cast<size_t>(d_.cursorCol() - 1)));
+        if (t.empty() && r > 1) t = trim(rowText(d_, r - 1));
+        return t;
+    }
+    void type(const std::string& text) {
+        for (char c : text) queue_.push_back(Key::ch(static_cast<unsigned char>(c)));
+    }
+    void answer(const std::string& p) {
+        const auto has = [&p](const char* s) { return p.find(s) != std::string::npos; };
+        if (has("Enter Scenario:")) type(scenario_ + "\r");
+        else if (has("Enter Visibility:")) type("12\r");
+        else if (has("another player (2)?")) type("2\r");
+        else if (has("name of side")) type(has("1") ? "Blue\r" : "Red\r");
+        else if (has("Enter Target:")) type("K\r");
+        else if (has("Continue game")) type("N\r");
+        else if (has("return to DOS")) type("R\r");
+        else if (has("Enter Command")) {
+            static constexpr char turn[] = {'8', '2', '6', '4', '0'};
+            const char c = turns_ < fireTurns_ ? turn[step_++] : '0';
+            if (c == '0') ++turns_, step_ = 0;
+            type(std::string(1, c));
+        } else {
+            type(" ");  // "press any key" and the like
+        }
+    }
+};
+
+// Makes NAME.kvr and NAME.txt afresh in tests/golden.
+void regold(const GoldenBattle& b) {
+    const fs::path here = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "kvgoldXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::current_path(pattern);
+    std::vector<uint8_t> bytes;
+    std::vector<ScenarioNote> notes;
+    ASSERT_TRUE(compileScenarioText(slurp(kGolden / (std::string(b.name) + ".toml")), bytes, notes))
+        << b.name << ": " << (notes.empty() ? "" : formatNote(b.name, notes.front()));
+    std::ofstream(std::string(b.scenario) + ".KV", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (*b.land) spit(upperCase(b.land), slurp(kGolden / b.land));
+    spit("KV.CFG", "2\n");
+
+    const fs::path kvr = kGolden / (std::string(b.name) + ".kvr");
+    {
+        Recorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.start(kvr.string(), error)) << error;
+        Display d;
+        PromptPlayer player(d, b.scenario, b.fireTurns);
+        KeyRecordingBackend backend(player, [&rec](const Key& k) { rec.key(k); });
+        Console con(d, backend);
+        ProgramOptions po;
+        po.seed = 1;
+        po.fast = true;
+        po.observer = &rec;
+        EXPECT_EQ(runProgram(con, po), 0);
+        rec.finish();
+    }
+    fs::current_path(here);
+    fs::remove_all(pattern);
+
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(loadRecording(kvr.string(), r, error)) << error;
+    Display d;
+    HeadlessBackend screen;
+    const ReplayOutcome o = replayRecording(r, d, screen, ReplayOptions{});
+    ASSERT_EQ(o.end, ReplayOutcome::End::Finished) << o.message;
+    spit(kGolden / (std::string(b.name) + ".txt"), screenText(d) + "\n");
+}
+
+TEST(GoldenBattles, PlayBackToTheirFinalReport) {
+    const bool make = std::getenv("KV_REGOLD") != nullptr && std::string(std::getenv("KV_REGOLD")) == "1";
+    for (const GoldenBattle& b : kBattles) {
+        SCOPED_TRACE(b.name);
+        if (make) regold(b);
+        Recording r;
+        std::string error;
+        ASSERT_TRUE(loadRecording((kGolden / (std::string(b.name) + ".kvr")).string(), r, error))
+            << error << " (KV_REGOLD=1 makes the golden battles)";
+        EXPECT_TRUE(r.complete);
+        Display d;
+        HeadlessBackend screen;
+        const ReplayOutcome o = replayRecording(r, d, screen, ReplayOptions{});
+        EXPECT_EQ(o.end, ReplayOutcome::End::Finished)
+            << o.message << "\nIf the change is meant: KV_REGOLD=1 build/test_flow --gtest_filter='GoldenBattles*'";
+        EXPECT_EQ(screenText(d) + "\n", slurp(kGolden / (std::string(b.name) + ".txt")))
+            << "If the change is meant: KV_REGOLD=1 build/test_flow --gtest_filter='GoldenBattles*'";
+    }
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,346 @@
+// Recorded battles: a scripted session recorded through the key-recording backend, then played
+// back; damaged, edited, cut and foreign recordings; the replay's own directory.
+#include "flow/recording.h"
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "flow_fixture.h"
+#include "platform/replay_backend.h"
+
+namespace kvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every line's check computed anew, as if the recording had been written so (a forged edit).
+std::string resign(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    uint32_t chain = 0;
+    while (std::getline(in, line)) {
+        const std::string body = line.substr(0, line.rfind(" #"));
+        chain = recordingLineCheck(chain, body);
+        char check[16];
+        std::snprintf(check, sizeof check, "%08x", chain);
+        out += body + " #" + check + "\n";
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::string join(const std::vector<std::string>& ls, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n && i < ls.size(); ++i) out += ls[i] + "\n";
+    return out;
+}
+
+// Regular files of the current directory with their contents.
+std::map<std::string, std::string> directory() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return out;
+}
+
+class RecordingTest : public FlowTest {
+protected:
+    // Two battles with two players: in the first, two minutes of "0" for both ships, then a
+    // save as "save1" and no more; in the second, the saved battle is loaded (a file the
+    // recording does not hold: the replay makes it again) and left after one minute.
+    void SetUp() override {
+        FlowTest::SetUp();
+        writeFile("KV.CFG", "2\n");
+        addShip(ship("Alpha", 0));
+        s.ship(1).x = 0, s.ship(1).y = 0, s.ship(1).orderedSpeed = 10, s.ship(1).speed = 10;
+        addShip(ship("Bravo", 1));
+        s.ship(2).x = 3, s.ship(2).y = 4, s.ship(2).orderedSpeed = 12, s.ship(2).speed = 12;
+        s.ship(2).course = 180, s.ship(2).orderedCourse = 180;
+        writeScenario("ALPHA.KV");
+        writeFile("OTHER.KV", "not read by the battle");
+        writeFile("notes.txt", "not a battle file");
+    }
+
+    // Plays the script with a recorder attached; returns the recording's text.
+    std::string record(const std::string& path = "battle.kvr") {
+        HeadlessBackend keys;
+        keys.typeLine("alpha");
+        keys.typeLine("5");
+        keys.typeLine("2");
+        keys.typeLine("Blue");
+        keys.typeLine("Red");
+        keys.type("0000");       // minutes 1 and 2
+        keys.type("Q");
+        keys.typeLine("save1");
+        keys.typeLine("N");
+        keys.typeLine("P");
+        keys.typeLine("save1");  // the second battle, from the save
+        keys.typeLine("5");
+        keys.typeLine("1");      // against the computer
+        keys.typeLine("1");
+        keys.type("0");          // minute 1 (the computer moves ship 2); "Q" in minute 2
+        keys.type("Q");
+        keys.typeLine("");       // not saved
+        keys.typeLine("N");
+        keys.typeLine("R");
+        Recorder rec;
+        std::string error;
+        EXPECT_TRUE(rec.start(path, error)) << error;
+        KeyRecordingBackend recording(keys, [&rec](const Key& k) { rec.key(k); });
+        Display d;
+        Console c(d, recording);
+        ProgramOptions po;
+        po.seed = 4242;
+        po.fast = true;
+        po.observer = &rec;
+        EXPECT_EQ(runProgram(c, po), 0);
+        rec.finish();
+        EXPECT_EQ(keys.keysLeft(), 0u);
+        recordedScreen = screenText(d);
+        recordedSum = rec.lastChecksum();
+        return readFile(path);
+    }
+
+    ReplayOutcome replay(const std::string& text, Display& d) {
+        Recording r;
+        std::string error;
+        EXPECT_TRUE(parseRecording(text, r, error)) << error;
+        HeadlessBackend screen;
+        return replayRecording(r, d, screen, ReplayOptions{});
+    }
+
+    std::string refusal(const std::string& text) {
+        Recording r;
+        std::string error;
+        EXPECT_FALSE(parseRecording(text, r, error));
+        return error;
+    }
+
+    std::string recordedScreen;
+    uint64_t recordedSum = 0;
+};
+
+TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayersFiles) {
+    const std::string text = record();
+    // The files present at the start are named; only the one read is kept, once; the save made
+    // during the recording is not kept; "KV.CFG" is kept as its mode.
+    EXPECT_NE(text.find("config 2 #"), std::string::npos);
+    EXPECT_NE(text.find("name ALPHA.KV #"), std::string::npos);
+    EXPECT_NE(text.find("name OTHER.KV #"), std::string::npos);
+    EXPECT_EQ(text.find("notes.txt"), std::string::npos);
+    EXPECT_NE(text.find("file ALPHA.KV "), std::string::npos);
+    EXPECT_EQ(text.find("file OTHER.KV"), std::string::npos);
+    EXPECT_EQ(text.find("save1.kv"), std::string::npos);
+    EXPECT_NE(text.find("seed 4242 #"), text.rfind("seed 4242 #"));  // one for each battle
+    EXPECT_NE(text.find("sum 1 2 "), std::string::npos);
+    EXPECT_NE(text.find("sum 2 1 "), std::string::npos);
+    EXPECT_NE(text.find("over 2 2 "), std::string::npos);
+    EXPECT_TRUE(text.ends_with(lines(text).back() + "\n"));
+    EXPECT_TRUE(lines(text).back().starts_with("end #"));
+
+    // The player's directory changes under the replay: its scenario is another battle now.
+    writeFile("ALPHA.KV", "something else entirely");
+    const auto before = directory();
+    const fs::path here = fs::current_path();
+    const auto replayDirs = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            n += e.path().filename().string().starts_with("korvalis-replay-");
+        return n;
+    };
+    const int dirsBefore = replayDirs();
+    Display d;
+    const ReplayOutcome o = replay(text, d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::Finished) << o.message;
+    EXPECT_EQ(o.message, "replay complete (" + std::to_string(o.keysUsed) + " keys)");
+    EXPECT_EQ(screenText(d), recordedScreen);
+    EXPECT_EQ(o.finalChecksum, recordedSum);
+    EXPECT_EQ(fs::current_path(), here);
+    EXPECT_EQ(directory(), before);        // the save of the replay went elsewhere
+    EXPECT_EQ(replayDirs(), dirsBefore);   // and that place is gone
+}
+
+TEST_F(RecordingTest, CutRecordingStopsSayingWhere) {
+    const std::vector<std::string> ls = lines(record());
+    // Up to and including the sum of minute 2 of the first battle: its keys end in that minute.
+    size_t n = 0, keys = 0;
+    while (n < ls.size() && !ls[n].starts_with("sum 1 2 ")) keys += ls[n++].starts_with("key ");
+    ASSERT_LT(n, ls.size());
+    Display d;
+    ReplayOutcome o = replay(join(ls, n + 1), d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::RecordingEnds);
+    EXPECT_EQ(o.message, "recording ends at key " + std::to_string(keys) + ", in the minute 2 order phase");
+    EXPECT_EQ(o.keysUsed, keys);
+
+    // A crash in the middle of a line: the cut line is dropped and said.
+    std::string cut = join(ls, n + 2);
+    cut.resize(cut.size() - 5);
+    o = replay(cut, d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::RecordingEnds);
+    EXPECT_EQ(o.message.rfind("recording is cut short at key ", 0), 0u) << o.message;
+
+    // Cut in the second battle: the battle is named.
+    size_t m = ls.size() - 1;
+    while (m > 0 && !ls[m].starts_with("sum 2 1 ")) --m;
+    o = replay(join(ls, m + 1), d);
+    EXPECT_NE(o.message.find(", in battle 2, the minute 1 order phase"), std::string::npos) << o.message;
+}
+
+TEST_F(RecordingTest, EditsAreFoundByLineAndChangedRulesByMinute) {
+    const std::string text = record();
+    std::vector<std::string> ls = lines(text);
+    size_t k = 0;
+    while (!ls[k].starts_with("key ")) ++k;
+
+    // A key changed by hand, its check left as it was.
+    std::vector<std::string> edited = ls;
+    edited[k][6] = edited[k][6] == '9' ? '8' : '9';
+    EXPECT_EQ(refusal(join(edited, edited.size())),
+              "line " + std::to_string(k + 1) + ": damaged or edited (its check does not match)");
+    // A line taken out: the next line's check no longer follows.
+    edited = ls;
+    edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(k));
+    EXPECT_EQ(refusal(join(edited, edited.size())),
+              "line " + std::to_string(k + 1) + ": damaged or edited (its check does not match)");
+
+    // A state check changed with every line check made to fit: what a change of the rules since
+    // the recording looks like.
+    edited = ls;
+    size_t sum = 0;
+    while (!edited[sum].starts_with("sum 1 2 ")) ++sum;
+    edited[sum][9] = edited[sum][9] == 'f' ? '0' : 'f';
+    Display d;
+    ReplayOutcome o = replay(resign(join(edited, edited.size())), d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::Mismatch);
+    EXPECT_EQ(o.message.rfind("replay no longer matches the recording at minute 2 (key ", 0), 0u)
+        << o.message;
+    EXPECT_NE(o.message.find(", state "), std::string::npos) << o.message;
+
+    // The last keys taken out (and the lines re-signed): a whole recording whose keys run out.
+    edited = ls;
+    size_t last = edited.size() - 1;
+    while (!edited[last].starts_with("key ")) --last;
+    edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(last));
+    o = replay(resign(join(edited, edited.size())), d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::Mismatch);
+    EXPECT_NE(o.message.find("its keys run out at key"), std::string::npos) << o.message;
+    EXPECT_NE(o.message.find("in battle 2, the final report"), std::string::npos) << o.message;
+
+    // One key too many: the program ends before the recording does.
+    edited = ls;
+    edited.insert(edited.end() - 1, "key C 13 #00000000");
+    o = replay(resign(join(edited, edited.size())), d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::Mismatch);
+    EXPECT_NE(o.message.find("with 1 of its"), std::string::npos) << o.message;
+}
+
+TEST_F(RecordingTest, ForeignAndDamagedFilesAreRefusedWithOneLine) {
+    const std::string head = "korvalis-recording 1 2.54 #00000000\nconfig 2 #0\n";
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "not a korvalis recording (empty)"},
+        {"hello world\n", "not a korvalis recording"},
+        {resign("korvalis-recording 2 9.99 #0\nconfig 2 #0\n"),
+         "recording format 2, but this program reads format 1"},
+        {"korvalis-recording 1 2.54\n", "line 1: damaged or edited (its check is missing)"},
+        {resign(head + "name ../ESCAPE.KV #0\n"), "line 3: '../ESCAPE.KV' is not a plain file name"},
+        {resign(head + "file A.KV 3 QUJD #0\n"), "line 3: A.KV was not named at the start"},
+        {resign(head + "name A.KV #0\nfile A.KV 4 QUJD #0\n"),
+         "line 4: the contents of A.KV are damaged"},
+        {resign(head + "name A.KV #0\nfile A.KV 3 QU*D #0\n"),
+         "line 4: the contents of A.KV are damaged"},
+        {resign(head + "key Z 65 #0\n"), "line 3: unknown entry 'key Z 65'"},
+        {resign(head + "sum 1 2 12345 #0\n"), "line 3: bad state check"},
+        {resign(head + "config 7 #0\n"), "line 3: bad display mode"},
+        {resign(head + "end #0\nkey C 65 #0\n"), "line 4: entries after the end of the recording"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
+
+    // A file named and kept arrives in the replay's directory with its contents; one only named
+    // arrives empty.
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(parseRecording(resign(head + "name a.kv #0\nname B.LND #0\nfile a.kv 3 QUJD #0\n"), r,
+                               error))
+        << error;
+    const fs::path here = fs::current_path();
+    {
+        ReplayDirectory dir;
+        ASSERT_TRUE(dir.enter(r, error)) << error;
+        EXPECT_EQ(fs::current_path(), fs::path(dir.path()));
+        EXPECT_EQ(readFile("a.kv"), "ABC");
+        EXPECT_EQ(readFile("B.LND"), "");
+        EXPECT_EQ(readFile("KV.CFG"), "2\n");
+    }
+    EXPECT_EQ(fs::current_path(), here);
+}
+
+TEST_F(RecordingTest, ReplayBackendFeedsKeysOnWaitsOnlyAndStopsOnEsc) {
+    HeadlessBackend viewer;
+    std::vector<Key> recorded = {Key::ch('A'), Key::ext(scan::Up)};
+    size_t next = 0;
+    KeyReplayBackend b(viewer, [&] { return recorded.at(next++); }, 100);
+    viewer.pushChar('z');  // typed by the viewer: not passed on
+    EXPECT_TRUE(b.readKey(0).empty());
+    EXPECT_TRUE(b.readKey(500).empty());  // a pause lasts its time
+    EXPECT_EQ(viewer.nowMs(), 500u);
+    EXPECT_EQ(b.readKey(-1), Key::ch('A'));
+    EXPECT_EQ(viewer.nowMs(), 600u);      // typed at a pace a person can follow
+    viewer.pushChar(27);
+    EXPECT_THROW(b.readKey(-1), ReplayInterrupted);
+    EXPECT_EQ(next, 1u);
+}
+
+TEST_F(RecordingTest, ChecksumFollowsEveryKindOfField) {
+    BattleState a;
+    clearBattleState(a);
+    a.shipCount = 1;
+    a.ship(1).name = "Alpha";
+    const uint64_t base = battleChecksum(a, nullptr);
+    EXPECT_EQ(battleChecksum(a, nullptr), base);
+    auto changed = [&](auto change) {
+        BattleState b = a;
+        change(b);
+        return battleChecksum(b, nullptr) != base;
+    };
+    EXPECT_TRUE(changed([](BattleState& b) { b.ship(1).name = "Alphb"; }));
+    EXPECT_TRUE(changed([](BattleState& b) { b.ship(1).guns[3].ammunition = 1; }));
+    EXPECT_TRUE(changed([](BattleState& b) { b.ship(1).x = 1e-7f; }));
+    EXPECT_TRUE(changed([](BattleState& b) { b.spreads[100].warhead = 1; }));
+    EXPECT_TRUE(changed([](BattleState& b) { b.shoalRadiusSquared[40] = 1; }));
+    EXPECT_TRUE(changed([](BattleState& b) { b.pendingKey = Key::ext(scan::Up); }));
+    EXPECT_TRUE(changed([](BattleState& b) { b.dispatchNow = true; }));
+    EXPECT_FALSE(changed([](BattleState& b) { b.ship(2).name = "beyond the count"; }));
+    Random r1(5), r2(5);
+    r2.next();
+    EXPECT_NE(battleChecksum(a, &r1), battleChecksum(a, &r2));
+}
+
+TEST(RecordingBase64, RoundTripsEveryLength) {
+    std::vector<unsigned char> bytes;
+    for (int n = 0; n < 300; ++n) {
+        std::vector<unsigned char> back;
+        ASSERT_TRUE(base64Decode(base64Encode(bytes), back));
+        EXPECT_EQ(back, bytes);
+        bytes.push_back(static_cast<unsigned char>(n * 37));
+    }
+    std::vector<unsigned char> out;
+    EXPECT_FALSE(base64Decode("QUJ", out));
+    EXPECT_FALSE(base64Decode("Q=JD", out));
+    EXPECT_FALSE(base64Decode("QU==QUJD", out));
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,221 @@
+// The display mode and "KV.CFG", the title screen and the scenario prompt, the setup dialogue.
+#include "core/config.h"
+#include "flow/startup.h"
+#include "flow_fixture.h"
+#include "ui/command_loop.h"
+
+namespace kvtest {
+namespace {
+
+using StartupTest = FlowTest;
+
+TEST_F(StartupTest, FirstRunRepeatsTheSelectionUntilAValidModeAndWritesTheFile) {
+    backend.typeLine("x");  // no mode: the selection screen comes back
+    backend.typeLine("3");
+    EXPECT_THROW(startProgram(g), ScriptExhausted);  // waiting at the scenario prompt
+    EXPECT_EQ(readFile("KV.CFG"), "3\n");
+    EXPECT_EQ(s.displayMode, 3);
+    EXPECT_EQ(at(7, 38), "KORVALIS");
+    EXPECT_EQ(at(8, 37), "Version 2.54");
+    EXPECT_EQ(at(16, 21), "Graphics mode VGA   Press ENTER to change.");
+    EXPECT_EQ(at(18, 5), "Enter Scenario:");
+    EXPECT_EQ(s.positionName[4], "Port");
+    EXPECT_EQ(s.mapScale, 10);
+}
+
+TEST_F(StartupTest, ConfigWithAnInvalidModeCountsAsMissing) {
+    writeFile("KV.CFG", "7\n");
+    backend.typeLine("2");
+    EXPECT_THROW(startProgram(g), ScriptExhausted);
+    EXPECT_EQ(readFile("KV.CFG"), "2\n");
+    EXPECT_EQ(at(16, 21), "Graphics mode EGA   Press ENTER to change.");
+}
+
+TEST_F(StartupTest, ReadConfigTakesTheFirstNumberAndRefusesOthers) {
+    const struct { const char* text; int mode; } cases[] = {
+        {"2\n", 2}, {"  4\r\n", 4}, {"1 3\n", 1}, {"3,9", 3}, {"5\n", 0}, {"0\n", 0},
+        {"2.5\n", 0}, {"-1\n", 0}, {"abc\n", 0}, {"", 0},
+    };
+    for (const auto& c : cases) {
+        writeFile("KV.CFG", c.text);
+        EXPECT_EQ(readConfig(), c.mode) << "file: " << c.text;
+    }
+    std::filesystem::remove("KV.CFG");
+    EXPECT_EQ(readConfig(), 0);
+    writeFile("kv.cfg", "4\n");  // the name is matched without regard to case
+    EXPECT_EQ(readConfig(), 4);
+}
+
+TEST_F(StartupTest, GraphicsSelectionTakesTheWholePartOfAValidEntryOnly) {
+    const struct { const char* entry; float mode; bool written; } cases[] = {
+        {"2.9", 2, true}, {"4", 4, true}, {"0", 3, false}, {"5", 3, false},
+        {"a", 3, false}, {"", 3, false}, {"-1", 3, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("KV.CFG");
+        s.displayMode = 3;
+        backend.typeLine(c.entry);
+        graphicsSelection(g);
+        EXPECT_EQ(s.displayMode, c.mode) << "entry: " << c.entry;
+        EXPECT_EQ(exists("KV.CFG"), c.written) << "entry: " << c.entry;
+    }
+    const std::string shown =
+        "Korvalis graphics selection\n\n1   CGA\n2   EGA\n3   VGA\n4   Hercules\n\n"
+        "Enter monitor type: -1";
+    EXPECT_EQ(screen().substr(0, shown.size()), shown);
+}
+
+TEST_F(StartupTest, EnterAtTheEmptyPromptChangesTheModeShownOnTheTitle) {
+    writeFile("KV.CFG", "1\n");
+    backend.typeLine("");
+    backend.typeLine("4");
+    EXPECT_THROW(startProgram(g), ScriptExhausted);
+    EXPECT_EQ(at(16, 21), "Graphics mode Herc  Press ENTER to change.");
+    EXPECT_EQ(at(18, 5), "Enter Scenario:");
+    EXPECT_EQ(readFile("KV.CFG"), "4\n");
+}
+
+TEST_F(StartupTest, TitleCreditsSayWhatTheGameIs) {
+    s.displayMode = 2;
+    drawTitle(g);
+    EXPECT_EQ(at(10, 31).find("naval"), 8u);
+    EXPECT_EQ(at(12, 32), "the Korvalis developers");
+    EXPECT_EQ(at(14, 8).rfind("A tactical simulation", 0), 0u);
+}
+
+TEST_F(StartupTest, LowerCaseNameIsShownAgainInUpperCaseAndLoaded) {
+    addShip(ship("Alpha", 0));
+    addShip(ship("Bravo", 1));
+    writeScenario("Alpha.kv");
+    clearBattleState(s);
+    s.displayMode = 2;
+    backend.typeLine("alpha");
+    chooseScenario(g);
+    EXPECT_EQ(s.scenarioName, "ALPHA");
+    EXPECT_EQ(s.count(), 2);
+    EXPECT_EQ(s.ship(2).name, "Bravo");
+    EXPECT_EQ(at(18, 5), "Enter Scenario: ALPHA");
+    EXPECT_EQ(con.row(), 19);
+    EXPECT_EQ(con.col(), 1);
+}
+
+TEST_F(StartupTest, UnknownNameOpensTheSelectorWhoseEscapeEmptiesThePrompt) {
+    addShip(ship("Alpha", 0));
+    addShip(ship("Bravo", 1));
+    writeScenario("ALPHA.KV");
+    clearBattleState(s);
+    s.displayMode = 1;
+    backend.typeLine("gamma");   // no such file: the selector
+    backend.pushChar(27);        // Escape: the empty prompt again
+    backend.typeLine("../alpha");  // a name outside the directory has no file either
+    backend.pushChar(13);        // the selector's only name
+    chooseScenario(g);
+    EXPECT_EQ(s.scenarioName, "ALPHA");
+    EXPECT_EQ(s.count(), 2);
+    EXPECT_EQ(at(18, 5), "Enter Scenario: ALPHA");
+}
+
+TEST_F(StartupTest, RefusedFileIsNamedOnTheTitleAndThePromptEmptied) {
+    writeFile("BAD.KV", "xyz");
+    s.displayMode = 1;
+    backend.typeLine("bad");
+    EXPECT_THROW(chooseScenario(g), ScriptExhausted);
+    EXPECT_NE(at(20, 5).find("BAD"), std::string::npos);
+    EXPECT_EQ(at(18, 5), "Enter Scenario:");
+    EXPECT_EQ(s.scenarioName, "");
+}
+
+// ---- setup dialogue ----
+
+TEST_F(StartupTest, SetupWrapsALongSideListAndRepeatsTheOneOrTwoQuestion) {
+    for (int k = 1; k <= 7; ++k) addShip(ship("Ship Name 0" + std::to_string(k), 0));
+    s.landFileName = "NOWHERE ";
+    s.coastPointCount = 5;
+    backend.typeLine("7.5");
+    backend.typeLine("3");
+    backend.typeLine("0");
+    backend.typeLine("1.9");  // counts as 1: against the computer
+    backend.typeLine("1");
+    setupDialogue(g);
+    EXPECT_EQ(s.visibility, 7.5f);
+    EXPECT_EQ(s.computerOpponent, 1);
+    EXPECT_EQ(s.landFileName, "");
+    EXPECT_EQ(s.coastPointCount, 0);
+    EXPECT_EQ(s.ship(1).side, 0);
+    EXPECT_EQ(s.sideName[1], "");
+    const std::string q = "    Do you want to play against me (1) or another player (2)? ";
+    EXPECT_EQ(row(1).rfind("    Enter Visibility: 7.5", 0), 0u);
+    EXPECT_EQ(at(2, 1), q.substr(0, q.size() - 1) + " 3");
+    EXPECT_EQ(at(3, 1), q.substr(0, q.size() - 1) + " 0");
+    EXPECT_EQ(at(4, 1), q.substr(0, q.size() - 1) + " 1.9");
+    EXPECT_EQ(at(5, 1), "");
+    EXPECT_EQ(at(6, 1), "Side 1:  Ship Name 01, Ship Name 02, Ship Name 03, Ship Name 04,");
+    EXPECT_EQ(at(7, 1), "         Ship Name 05, Ship Name 06, Ship Name 07.");
+    EXPECT_EQ(at(8, 1), "");
+    EXPECT_EQ(at(9, 1), "Side 2:.");
+    EXPECT_EQ(at(10, 1), "");
+    EXPECT_EQ(at(11, 1), "Which side do you want to play? 1");
+}
+
+TEST_F(StartupTest, SetupForTwoPlayersReadsSideNamesAndEndsAListOnTheLastColumn) {
+    // The fourth name starts at column 60 and its comma stands in column 80.
+    addShip(ship(std::string(20, 'A'), 0));
+    addShip(ship(std::string(20, 'B'), 0));
+    addShip(ship("Cccc", 0));
+    addShip(ship(std::string(20, 'D'), 0));
+    addShip(ship("Eagle", 1));
+    backend.typeLine("-3");
+    backend.typeLine("2");
+    backend.typeLine("Blue Fleet");
+    backend.typeLine("Red Fleet");
+    setupDialogue(g);
+    EXPECT_EQ(s.visibility, 999);
+    EXPECT_EQ(s.computerOpponent, 0);
+    EXPECT_EQ(s.sideName[1], "Blue Fleet");
+    EXPECT_EQ(s.sideName[2], "Red Fleet");
+    EXPECT_EQ(at(4, 1), "Side 1:  " + std::string(20, 'A') + ", " + std::string(20, 'B') +
+                            ", Cccc, " + std::string(20, 'D') + ".");
+    EXPECT_EQ(at(5, 1), "");
+    EXPECT_EQ(at(6, 1), "Side 2:  Eagle.");
+    EXPECT_EQ(at(8, 1), "Enter name of side 1 : Blue Fleet");
+    EXPECT_EQ(at(9, 1), "Enter name of side 2 : Red Fleet");
+}
+
+TEST_F(StartupTest, LandFileIsLoadedOrItsFaultShownAndTheBattleLandless) {
+    addShip(ship("Alpha", 0));
+    addShip(ship("Bravo", 1));
+    writeFile("coast.lnd", "10, 20\n30, 40\n");
+    writeFile("BROKEN.LND", "10, 20\n30, abc\n");
+    const struct { const char* land; int points; const char* kept; bool message; } cases[] = {
+        {"COAST   ", 2, "COAST   ", false},
+        {"BROKEN  ", 0, "", true},
+        {"NONE    ", 0, "", false},
+    };
+    for (const auto& c : cases) {
+        con.cls();
+        s.landFileName = c.land;
+        backend.typeLine("10");
+        backend.typeLine("2");
+        backend.typeLine("");
+        backend.typeLine("");
+        setupDialogue(g);
+        EXPECT_EQ(s.coastPointCount, c.points) << c.land;
+        EXPECT_EQ(s.landFileName, c.kept) << c.land;
+        // A fault is named on the line below the visibility, before the next question.
+        EXPECT_EQ(at(2, 1).find("BROKEN") != std::string::npos, c.message) << c.land;
+    }
+}
+
+TEST_F(StartupTest, PlayingSideTwoAgainstTheComputerExchangesTheSides) {
+    addShip(ship("Alpha", 0));
+    addShip(ship("Bravo", 1));
+    backend.typeLine("10");
+    backend.typeLine("1");
+    backend.typeLine("2");
+    setupDialogue(g);
+    EXPECT_EQ(s.ship(1).side, 1);
+    EXPECT_EQ(s.ship(2).side, 0);
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/headless/headless_backend.h"
+
+namespace kv {
+namespace {
+
+TEST(FreeFormat, Table) {
+    struct Case { float v; const char* out; };
+    const Case cases[] = {
+        {12.0f, " 12 "},          {-3.5f, "-3.5 "},          {0.5f, " .5 "},
+        {0.0f, " 0 "},            {-0.0f, " 0 "},            {100.0f, " 100 "},
+        {9999999.0f, " 9999999 "}, {1.0e7f, " 1E+07 "},       {12345678.0f, " 1.234568E+07 "},
+        {1.1e-7f, " 1.1E-07 "},   {1.0e-7f, " .0000001 "},   {1.0f / 3.0f, " .3333333 "},
+        {2.0f / 3.0f, " .6666667 "}, {123.456f, " 123.456 "}, {-0.125f, "-.125 "},
+        {1234567.5f, " 1234568 "}, {2.5e-3f, " .0025 "},      {-4.0e12f, "-4E+12 "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(freeFormat(c.v), c.out) << c.v;
+}
+
+TEST(FormatMask, Table) {
+    struct Case { const char* mask; double v; const char* out; };
+    const Case cases[] = {
+        {"##.#", 0.25, " 0.3"},     // half away from zero, a 0 before the point
+        {"##.#", -0.25, "-0.3"},
+        {"##.#", 0.75, " 0.8"},
+        {"#.#", 0.45, "0.4"},       // rounded as the float it is stored in: 0.449999988
+        {"#.##", 2.675, "2.67"},    // 2.67499995
+        {"#.##", 0.5, "0.50"},
+        {".##", 0.125, ".13"},
+        {"##", -5, "-5"},           // the sign takes a digit position
+        {"##", -10, "%-10"},
+        {"###", 1234, "%1234"},     // too wide: whole, after a %
+        {"##", 99.5, "%100"},       // too wide after rounding
+        {"##.#", -12.25, "%-12.3"},
+        {"###", 2.5, "  3"},
+        {"###", -2.5, " -3"},
+        {"###", 0, "  0"},
+        {"Time ###", 42, "Time  42"},
+        {"Flot ##.#", 12.75, "Flot 12.8"},
+        {"(##)", 7, "( 7)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatMask(c.mask, {c.v}), c.out) << c.mask << " " << c.v;
+}
+
+TEST(FormatMask, TextFieldsAndSeveralValues) {
+    using namespace std::literals;
+    EXPECT_EQ(formatMask("\\  \\", {"Bismarck"sv}), "Bism");
+    EXPECT_EQ(formatMask("[\\  \\]", {"A"sv}), "[A   ]");
+    EXPECT_EQ(formatMask("\\\\", {"Hood"sv}), "Ho");
+    EXPECT_EQ(formatMask("\\      \\ ### ##.#", {"Rodney"sv, 16.0, 2.25}), "Rodney    16  2.3");
+    // Printing stops at the first field left without a value.
+    EXPECT_EQ(formatMask("A ## B ## C", {1.0}), "A  1 B ");
+    EXPECT_EQ(formatMask("no fields", {}), "no fields");
+}
+
+TEST(NumericValue, LongestLeadingNumber) {
+    struct Case { const char* text; double v; };
+    const Case cases[] = {{"  45abc", 45}, {"abc", 0}, {"", 0}, {"-1.5e2x", -150},
+                          {"1e", 1},       {".5", 0.5}, {"-", 0}, {"270 degrees", 270},
+                          {"+7", 7},       {"3.", 3}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(numericValue(c.text), c.v) << c.text;
+}
+
+TEST(ParseNumber, WholeTextMustBeANumber) {
+    struct Case { const char* text; bool ok; double v; };
+    const Case cases[] = {{"12", true, 12},     {" 12 ", true, 12},  {"", true, 0},
+                          {"   ", true, 0},     {"-.5", true, -0.5}, {"1E3", true, 1000},
+                          {"12abc", false, 0},  {"abc", false, 0},   {"-", false, 0},
+                          {".", false, 0},      {"1 2", false, 0},   {"1e999", false, 0}};
+    for (const Case& c : cases) {
+        double v = -99;
+        EXPECT_EQ(parseNumber(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.v) << c.text;
+        }
+    }
+}
+
+struct ConsoleTest : ::testing::Test {
+    Display d;
+    HeadlessBackend b;
+    Console con{d, b};
+    std::string row(int r) { return rowText(d, r); }
+    std::string trimmed(int r) {
+        std::string s = row(r);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
+};
+
+TEST_F(ConsoleTest, LastColumnWaitsThenWraps) {
+    con.locate(5, 1);
+    con.print(std::string(80, 'A'));
+    EXPECT_EQ(con.row(), 5);
+    EXPECT_EQ(con.col(), 81);
+    con.print("B");
+    EXPECT_EQ(con.row(), 6);
+    EXPECT_EQ(con.col(), 2);
+    EXPECT_EQ(trimmed(6), "B");
+    // A line of exactly 80 characters advances one row only.
+    con.locate(10, 1);
+    con.printLine(std::string(80, 'C'));
+    EXPECT_EQ(con.row(), 11);
+    EXPECT_EQ(con.col(), 1);
+}
+
+TEST_F(ConsoleTest, FourColourScreenWrapsAtForty) {
+    con.screen(ScreenMode::FourColour);
+    con.print(std::string(41, 'x'));
+    EXPECT_EQ(con.row(), 2);
+    EXPECT_EQ(con.col(), 2);
+}
+
+TEST_F(ConsoleTest, TextWindowScrollsOnlyItsRows) {
+    con.locate(19, 1);
+    con.print("above");
+    con.locate(23, 1);
+    con.print("below");
+    con.setTextWindow(20, 22);
+    EXPECT_EQ(con.row(), 20);
+    for (const char* s : {"L1", "L2", "L3", "L4"}) con.printLine(s);
+    EXPECT_EQ(trimmed(19), "above");
+    EXPECT_EQ(trimmed(20), "L3");
+    EXPECT_EQ(trimmed(21), "L4");
+    EXPECT_EQ(trimmed(22), "");
+    EXPECT_EQ(trimmed(23), "below");
+    EXPECT_EQ(con.row(), 22);
+    con.clearTextWindow();
+    EXPECT_EQ(trimmed(20), "");
+    EXPECT_EQ(trimmed(19), "above");
+    EXPECT_EQ(con.row(), 20);
+}
+
+TEST_F(ConsoleTest, ScrollInGraphicsCarriesPixels) {
+    con.screen(ScreenMode::EGA);
+    con.setTextWindow(2, 3);
+    d.setPixel(50, 2 * 14 + 3, 4);  // text row 3
+    d.setPixel(50, 0 * 14 + 3, 4);  // text row 1, outside the window
+    con.locate(3, 1);
+    con.printLine("x");
+    EXPECT_EQ(d.pixel(50, 14 + 3), 4);
+    EXPECT_EQ(d.pixel(50, 2 * 14 + 3), 0);
+    EXPECT_EQ(d.pixel(50, 3), 4);
+    EXPECT_EQ(trimmed(2), "x");
+}
+
+TEST_F(ConsoleTest, TabToColumnOrPastIt) {
+    con.locate(1, 1);
+    con.print("Hello");
+    con.tab(10);
+    EXPECT_EQ(con.col(), 10);
+    EXPECT_EQ(row(1).substr(0, 10), "Hello     ");
+    con.tab(3);  // already past: new line, then column 3
+    EXPECT_EQ(con.row(), 2);
+    EXPECT_EQ(con.col(), 3);
+    con.tab(3);
+    EXPECT_EQ(con.row(), 2);
+}
+
+TEST_F(ConsoleTest, ColoursApplyToPrintedCells) {
+    con.setColour(14, 1);
+    con.locate(3, 4);
+    con.print("W");
+    EXPECT_EQ(d.cell(3, 4).fg, 14);
+    EXPECT_EQ(d.cell(3, 4).bg, 1);
+    con.setColour(12);
+    con.print("X");
+    EXPECT_EQ(d.cell(3, 5).fg, 12);
+    EXPECT_EQ(d.cell(3, 5).bg, 1);
+}
+
+TEST_F(ConsoleTest, NumbersWrapWhole) {
+    con.locate(1, 78);
+    con.printNumber(1234);
+    EXPECT_EQ(trimmed(2), " 1234");
+    con.printMask("Time ###", {7.0});
+    EXPECT_EQ(trimmed(2), " 1234 Time   7");
+}
+
+TEST_F(ConsoleTest, TextOverGraphicsCoversItsCell) {
+    con.screen(ScreenMode::EGA);
+    d.fillBox(0, 0, 639, 349, 9);
+    con.locate(2, 2);
+    con.print("S");
+    EXPECT_EQ(d.pixel(8, 14), 0);
+    EXPECT_EQ(d.pixel(15, 27), 0);
+    EXPECT_EQ(d.pixel(16, 14), 9);
+    EXPECT_EQ(row(2).substr(0, 3), " S ");
+}
+
+TEST_F(ConsoleTest, InputLineEchoesAndEdits) {
+    b.type("abd");
+    b.pushChar(8);            // Backspace
+    b.type("c");
+    b.pushExt(scan::Home);
+    b.type("Z");
+    b.pushExt(scan::Right);
+    b.pushExt(scan::Del);     // deletes "b"
+    b.pushExt(scan::End);
+    b.pushExt(scan::Up);      // does nothing
+    b.typeLine("!");
+    con.locate(4, 1);
+    EXPECT_EQ(con.inputLine("Name", true), "Zac!");
+    EXPECT_EQ(trimmed(4), "Name? Zac!");
+    EXPECT_EQ(con.row(), 5);
+    EXPECT_EQ(con.col(), 1);
+
+    b.type("xyz");
+    b.pushChar(27);  // Esc clears the line
+    b.typeLine("ok");
+    EXPECT_EQ(con.inputLine("Go ", false), "ok");
+    EXPECT_EQ(trimmed(5), "Go ok");
+}
+
+TEST_F(ConsoleTest, InputLineWrapsAndScrollsAtTheBottom) {
+    con.locate(25, 70);
+    b.typeLine(std::string(15, 'q'));
+    EXPECT_EQ(con.inputLine(">", false), std::string(15, 'q'));
+    EXPECT_EQ(trimmed(23), std::string(69, ' ') + ">" + std::string(10, 'q'));
+    EXPECT_EQ(trimmed(24), "qqqqq");
+    EXPECT_EQ(con.row(), 25);
+}
+
+TEST_F(ConsoleTest, NumericInputRedoFromStart) {
+    b.typeLine("abc");
+    b.typeLine("12abc");
+    b.typeLine(" 42 ");
+    con.locate(1, 1);
+    EXPECT_DOUBLE_EQ(con.inputNumber("Speed", true), 42.0);
+    EXPECT_EQ(trimmed(1), "Speed? abc");
+    EXPECT_EQ(trimmed(2), "Redo from start");
+    EXPECT_EQ(trimmed(3), "Speed? 12abc");
+    EXPECT_EQ(trimmed(4), "Redo from start");
+    EXPECT_EQ(trimmed(5), "Speed?  42");
+    b.typeLine("");
+    EXPECT_DOUBLE_EQ(con.inputNumber("Course", false), 0.0);
+}
+
+TEST_F(ConsoleTest, PauseEndedEarlyLeavesItsKey) {
+    b.pushKeyDuringPause(Key::ch('x'));
+    con.pause(5);
+    EXPECT_LT(b.nowMs(), 5000u);
+    EXPECT_EQ(con.poll(), Key::ch('x'));
+    EXPECT_TRUE(con.poll().empty());
+}
+
+TEST_F(ConsoleTest, KeysTypedBeforeThePauseDoNotEndIt) {
+    b.pushChar('a');
+    con.pause(2);
+    EXPECT_EQ(b.nowMs(), 2000u);
+    b.pushKeyDuringPause(Key::ext(scan::Up));
+    con.pause(3);
+    EXPECT_EQ(b.nowMs(), 2000u);
+    // Both wait, in the order they came.
+    EXPECT_EQ(con.waitKey(), Key::ch('a'));
+    EXPECT_EQ(con.poll(), Key::ext(scan::Up));
+    int pauses = 0;
+    for (const auto& e : b.events()) pauses += e.kind == HeadlessBackend::Event::Kind::Pause;
+    EXPECT_EQ(pauses, 2);
+}
+
+TEST_F(ConsoleTest, FastModeTakesNoTime) {
+    con.setFast(true);
+    con.pause(3);
+    con.tone(440, 18.2);
+    con.beep();
+    EXPECT_EQ(b.nowMs(), 0u);
+    con.setFast(false);
+    con.tone(440, 18.2);
+    EXPECT_EQ(b.nowMs(), 1000u);
+    const auto& ev = b.events();
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.back().kind, HeadlessBackend::Event::Kind::Tone);
+    EXPECT_EQ(ev.back().a, 440);
+    EXPECT_EQ(ev.back().b, 1000);
+}
+
+TEST_F(ConsoleTest, WaitPresentsFirstAndBlocksOnTheScript) {
+    con.print("ready");
+    EXPECT_THROW(con.waitKey(), ScriptExhausted);
+    EXPECT_EQ(b.presents(), 1);
+    EXPECT_FALSE(d.dirty(1, 1));  // shown
+}
+
+TEST_F(ConsoleTest, ClsClearsTextAndGraphics) {
+    con.screen(ScreenMode::VGA);
+    EXPECT_EQ(con.windowBottom(), 30);
+    d.setPixel(5, 5, 3);
+    con.locate(7, 7);
+    con.print("t");
+    con.cls();
+    EXPECT_EQ(d.pixel(5, 5), 0);
+    EXPECT_EQ(screenText(d), std::string(29, '\n'));
+    EXPECT_EQ(con.row(), 1);
+    EXPECT_EQ(con.col(), 1);
+}
+
+}  // namespace
+}  // namespace kv
