@@ -8,28 +8,11 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/support/turret_group.h"
 
 namespace {
 
 using namespace kv;
-
-TurretGroup group(int16_t turrets, float left, float right) {
-    TurretGroup t;
-    t.turrets = turrets;
-    t.gunsPerTurret = 3;
-    t.rateOfFire = 1.5f;
-    t.ammunition = 300;
-    t.calibre = 16;
-    t.maxRange = 20;
-    t.sideArmor = 16;
-    t.topArmor = 7;
-    t.trainLeft = left;
-    t.trainRight = right;
-    t.magazines = 2;
-    t.shellWeight = 2700;
-    t.barrelLength = 45;
-    return t;
-}
 
 Ship ship(const char* name, float side, float y) {
     Ship s;
@@ -45,10 +28,10 @@ Ship ship(const char* name, float side, float y) {
     s.side = side;
     s.damageFactor = 1;
     s.shipsInGroup = 4;
-    s.guns[1] = group(3, 210, 150);
-    s.guns[2] = group(1, 30, 330);
-    s.guns[3] = group(2, 30, 150);
-    s.guns[4] = group(2, 210, 330);
+    s.guns[1] = kvtest::makeGroup(3, 210, 150);
+    s.guns[2] = kvtest::makeGroup(1, 30, 330);
+    s.guns[3] = kvtest::makeGroup(2, 30, 150);
+    s.guns[4] = kvtest::makeGroup(2, 210, 330);
     s.torpedoes.mounts = 2;
     s.torpedoes.loaded = 8;
     s.torpedoes.reloads = 8;

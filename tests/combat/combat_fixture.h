@@ -8,33 +8,12 @@
 #include <string>
 
 #include "combat/salvo.h"
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/turret_group.h"
 
 namespace kvtest {
 
 using namespace kv;
-
-inline TurretGroup makeGroup(int16_t turrets, float trainLeft, float trainRight) {
-    TurretGroup t;
-    t.turrets = turrets;
-    t.gunsPerTurret = 3;
-    t.rateOfFire = 1.5f;
-    t.ammunition = 300;
-    t.calibre = 16;
-    t.maxRange = 20;
-    t.sideArmor = 16;
-    t.topArmor = 7;
-    t.trainLeft = trainLeft;
-    t.trainRight = trainRight;
-    t.magazines = 2;
-    t.shellWeight = 2700;
-    t.barrelLength = 45;
-    return t;
-}
 
 inline Ship makeShip(const std::string& name, float side, float x, float y) {
     Ship sh;
@@ -66,15 +45,8 @@ inline Ship makeShip(const std::string& name, float side, float x, float y) {
     return sh;
 }
 
-class CombatTest : public ::testing::Test {
+class CombatTest : public ::testing::Test, public HeadlessGame {
 protected:
-    Display display;
-    HeadlessBackend backend;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom draws;
-    Game g{s, con, draws};
-
     void SetUp() override {
         con.setFast(true);
         resetBattle();
@@ -97,7 +69,7 @@ protected:
     }
 
     void script(std::initializer_list<float> rs) {
-        for (float r : rs) draws.push(r);
+        for (float r : rs) rnd.push(r);
     }
 
     std::string screen() const { return screenText(display); }

@@ -21,7 +21,7 @@ protected:
         s.ship(1).course = static_cast<int16_t>(course);
     }
     void misses(int n) {
-        for (int i = 0; i < n; ++i) draws.push(0.99f);
+        for (int i = 0; i < n; ++i) rnd.push(0.99f);
     }
 };
 
@@ -131,7 +131,7 @@ TEST_F(GunOrders, RefusalLines) {
             << c.what;
         EXPECT_EQ(backend.keysLeft(), 0u) << c.what;
     }
-    EXPECT_EQ(draws.used(), 0u);  // no refusal fires
+    EXPECT_EQ(rnd.used(), 0u);  // no refusal fires
 }
 
 TEST_F(GunOrders, AssignModeMatchesThePrefixPassingOverSunkAndFriendlyShips) {
@@ -154,7 +154,7 @@ TEST_F(GunOrders, AssignModeMatchesThePrefixPassingOverSunkAndFriendlyShips) {
     gunOrder(g);
     EXPECT_EQ(s.ship(1).guns[1].assignedTarget, 0);
     EXPECT_TRUE(s.commandKey.isChar('T'));
-    EXPECT_EQ(draws.used(), 0u);
+    EXPECT_EQ(rnd.used(), 0u);
 }
 
 TEST_F(GunOrders, EmptyReplyInFireModeDoesNothing) {
@@ -170,20 +170,20 @@ TEST_F(GunOrders, SalvoOfThirteenAndAHalfShellsRoundsAtRandom) {
     // 3 turrets x 3 guns x 1.5 = 13.5: 13 below a draw of 0.5, 14 from it.
     for (float r : {0.49f, 0.5f}) {
         resetBattle();
-        draws.push(r);
+        rnd.push(r);
         misses(r < 0.5f ? 13 : 14);
         s.fireRange = 10;
         fireSalvo(g);
         EXPECT_EQ(s.shellsInSalvo, r < 0.5f ? 13 : 14);
         EXPECT_EQ(s.ship(1).guns[1].ammunition, 300 - s.shellsInSalvo);
-        EXPECT_EQ(draws.remaining(), 0u);
+        EXPECT_EQ(rnd.remaining(), 0u);
     }
 }
 
 TEST_F(GunOrders, FiringMarksGroupAndTargetAndAnnouncesTheSalvo) {
     s.ship(2).name = "Abcdefghijklmnopqrst";
     s.ship(1).guns[1].ammunition = 10;
-    draws.push(0.5f);
+    rnd.push(0.5f);
     misses(10);
     s.fireDirection = 1;
     backend.typeLine("abc");
@@ -197,7 +197,7 @@ TEST_F(GunOrders, FiringMarksGroupAndTargetAndAnnouncesTheSalvo) {
     EXPECT_EQ(s.gunfireThisMinute, 1);
     EXPECT_EQ(panel(17).substr(0, 27), "Firing on Abcdefghijklmnopq");
     EXPECT_EQ(panel(18).substr(0, 16), " 10 shells fired");
-    EXPECT_EQ(draws.remaining(), 0u);
+    EXPECT_EQ(rnd.remaining(), 0u);
 
     // The same group cannot fire again this minute.
     gunOrder(g);
@@ -214,7 +214,7 @@ TEST_F(GunOrders, FiringAssignedGroupsKeepsOrClearsAssignments) {
     a.guns[4].assignedTarget = 2;                             // target astern of the arc
     s.ship(2).x = 0;
     s.ship(2).y = 10;
-    draws.push(0.5f);
+    rnd.push(0.5f);
     misses(14);
     fireAssignedGroups(g);
     EXPECT_EQ(a.guns[1].ammunition, 286);
@@ -222,7 +222,7 @@ TEST_F(GunOrders, FiringAssignedGroupsKeepsOrClearsAssignments) {
     EXPECT_EQ(a.guns[2].assignedTarget, 2);
     EXPECT_EQ(a.guns[3].assignedTarget, 0);
     EXPECT_EQ(a.guns[4].assignedTarget, 0);
-    EXPECT_EQ(draws.remaining(), 0u);
+    EXPECT_EQ(rnd.remaining(), 0u);
 
     // A sunk target loses the assignment of a ready group.
     a.guns[1].rateOfFire = 1.5f;
@@ -242,9 +242,9 @@ TEST_F(GunOrders, FireAssignAndEndTurnThroughTheCommandPrompt) {
     backend.pushExt(scan::Right);
     backend.typeLine("bas");
     backend.pushChar('0');
-    draws.push(0.5f);
+    rnd.push(0.5f);
     misses(14);  // the forward salvo: 13.5 rounded up
-    draws.push(0.5f);
+    rnd.push(0.5f);
     misses(9);   // the starboard salvo: 2 x 3 guns at 1.5 = 9, plus 0.5 rounded down
     commandPrompt(g);
     const Ship& a = s.ship(1);
@@ -252,7 +252,7 @@ TEST_F(GunOrders, FireAssignAndEndTurnThroughTheCommandPrompt) {
     EXPECT_EQ(a.guns[3].ammunition, 291);
     EXPECT_EQ(a.guns[3].assignedTarget, 2);
     EXPECT_LT(a.guns[3].rateOfFire, 0);
-    EXPECT_EQ(draws.remaining(), 0u);
+    EXPECT_EQ(rnd.remaining(), 0u);
     EXPECT_EQ(backend.keysLeft(), 0u);
 }
 

@@ -21,11 +21,11 @@ bool finite(const Ship& t) {
 }
 
 TEST_F(GunfireSoak, RandomSalvosKeepTheStateSound) {
-    Random rnd(2026);
-    Game game{s, con, rnd};
-    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * rnd.next(); };
+    Random seeded(2026);
+    Game game{s, con, seeded};
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * seeded.next(); };
     auto whole = [&](int lo, int hi) {
-        return static_cast<int16_t>(lo + static_cast<int>(rnd.next() * static_cast<float>(hi - lo + 1)));
+        return static_cast<int16_t>(lo + static_cast<int>(seeded.next() * static_cast<float>(hi - lo + 1)));
     };
     const int shipCount = 8;
     s.shipCount = shipCount;

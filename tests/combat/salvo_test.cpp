@@ -72,13 +72,13 @@ TEST_F(Salvo, PlayersViewLinesColoursAndTotals) {
     EXPECT_EQ(con.col(), 6);
     EXPECT_EQ(con.windowTop(), 23);
     EXPECT_EQ(s.gunfireThisMinute, 1);
-    EXPECT_EQ(draws.remaining(), 0u);
+    EXPECT_EQ(rnd.remaining(), 0u);
 }
 
 TEST_F(Salvo, MissesStandSideBySideAndBreakPastColumn75) {
     s.hitChance = 0.01f;
     s.shellsInSalvo = 16;
-    for (int i = 0; i < 16; ++i) draws.push(0.5f);
+    for (int i = 0; i < 16; ++i) rnd.push(0.5f);
     resolveSalvo(g);
     std::string fifteen;
     for (int i = 0; i < 15; ++i) fifteen += "MISS ";
@@ -109,7 +109,7 @@ TEST_F(Salvo, ComputersViewNamesTheTargetAndReportsSplashesOnce) {
     EXPECT_EQ(display.cell(12, 1).fg, 14);
     EXPECT_EQ(text.find("MISS "), text.find("MISS on"));  // no "MISS " words
     EXPECT_EQ(text.find("penetrating hits"), std::string::npos);
-    EXPECT_EQ(draws.remaining(), 0u);
+    EXPECT_EQ(rnd.remaining(), 0u);
 }
 
 TEST_F(Salvo, TwoPlayerGameShowsThePlayersViewToBothSides) {
@@ -138,13 +138,13 @@ TEST_F(Salvo, GoesOnAtTheSameTargetAfterTheGroupLosesAShip) {
     s.hitChance = 0.3f;
     s.shellsInSalvo = 2;
     script({0.5f, 0.5f});                       // near miss: 0.075 is more than 0.01 left
-    for (int i = 0; i < 15; ++i) draws.push(0.5f);  // the loss
+    for (int i = 0; i < 15; ++i) rnd.push(0.5f);  // the loss
     script({0.5f, 0.5f});                       // second near miss on the single ship left
     resolveSalvo(g);
     EXPECT_EQ(t.shipsInGroup, 1);
     EXPECT_NEAR(t.damage, 99.99f + 0.075f, 1e-4);
     EXPECT_NE(screen().find("Ship sinks!"), std::string::npos);
-    EXPECT_EQ(draws.remaining(), 0u);
+    EXPECT_EQ(rnd.remaining(), 0u);
 }
 
 }  // namespace

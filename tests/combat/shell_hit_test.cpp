@@ -371,8 +371,8 @@ TEST_F(ShellHit, FloodShipEdges) {
 
 // Shares of the location table, and of deck hits at maximum range, over many shells.
 TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
-    Random rnd(12345);
-    Game game{s, con, rnd};
+    Random seeded(12345);
+    Game game{s, con, seeded};
     const Ship fresh = [&] {
         Ship t = s.ship(2);
         t.beltArmor = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/land_file.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kv;
 namespace fs = std::filesystem;
@@ -34,27 +35,7 @@ std::vector<float> shoalList(const BattleState& s) {
     return v;
 }
 
-class TempDir {
-public:
-    TempDir() : old_(fs::current_path()) {
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() /
-               ("kv-land-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    ~TempDir() {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void write(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-
-private:
-    fs::path old_, dir_;
-};
+using kvtest::TempDir;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kv;
 namespace fs = std::filesystem;
@@ -75,39 +76,7 @@ Bytes handMadeFile() {
     return f;
 }
 
-// A fresh directory for the test's files; the working directory returns afterwards.
-class TempDir {
-public:
-    TempDir() : old_(fs::current_path()) {
-        static int serial = 0;
-        dir_ = fs::temp_directory_path() /
-               ("kv-core-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    ~TempDir() {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static void write(const std::string& name, const std::vector<uint8_t>& b) {
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    }
-    static std::vector<uint8_t> read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static std::vector<std::string> names() {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(".")) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-private:
-    fs::path old_, dir_;
-};
+using kvtest::TempDir;
 
 std::unique_ptr<BattleState> decoded(const std::vector<uint8_t>& bytes) {
     auto s = std::make_unique<BattleState>();

@@ -4,38 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/game.h"
-#include "core/random.h"
 #include "core/scenario_file.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/temp_dir.h"
 
 namespace kvtest {
 
 using namespace kv;
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public ::testing::Test, public HeadlessGame {
 protected:
-    void SetUp() override {
-        oldDir_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvflowXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-        con.setFast(false);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(oldDir_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void SetUp() override { con.setFast(false); }
 
     static void writeFile(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
@@ -87,15 +71,8 @@ protected:
         return n;
     }
 
-    HeadlessBackend backend;
-    Display display;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
 private:
-    std::filesystem::path oldDir_, dir_;
+    TempDir dir_{"kvflow"};
 };
 
 }  // namespace kvtest

@@ -2,6 +2,7 @@
 // back; damaged, edited, cut and foreign recordings; the replay's own directory.
 #include "flow/recording.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -152,22 +153,32 @@ TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayer
     writeFile("ALPHA.KV", "something else entirely");
     const auto before = directory();
     const fs::path here = fs::current_path();
-    const auto replayDirs = [] {
+    // A temporary folder of this test's own, so that replays run by other tests at the same
+    // time are not counted.
+    const fs::path privateTmp = fs::absolute("private-tmp");
+    fs::create_directory(privateTmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", privateTmp.c_str(), 1);
+    const auto replayDirs = [&] {
         int n = 0;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        for (const auto& e : fs::directory_iterator(privateTmp))
             n += e.path().filename().string().starts_with("korvalis-replay-");
         return n;
     };
     const int dirsBefore = replayDirs();
     Display d;
     const ReplayOutcome o = replay(text, d);
+    const int dirsAfter = replayDirs();
+    if (oldTmp) setenv("TMPDIR", savedTmp.c_str(), 1); else unsetenv("TMPDIR");
+    fs::remove_all(privateTmp);
     EXPECT_EQ(o.end, ReplayOutcome::End::Finished) << o.message;
     EXPECT_EQ(o.message, "replay complete (" + std::to_string(o.keysUsed) + " keys)");
     EXPECT_EQ(screenText(d), recordedScreen);
     EXPECT_EQ(o.finalChecksum, recordedSum);
     EXPECT_EQ(fs::current_path(), here);
     EXPECT_EQ(directory(), before);        // the save of the replay went elsewhere
-    EXPECT_EQ(replayDirs(), dirsBefore);   // and that place is gone
+    EXPECT_EQ(dirsAfter, dirsBefore);      // and that place is gone
 }
 
 TEST_F(RecordingTest, CutRecordingStopsSayingWhere) {

@@ -4,11 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/game.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
 #include "sim/detection.h"
+#include "tests/support/headless_game.h"
 
 using namespace kv;
 
@@ -41,29 +38,17 @@ TEST(SightLine, CrossingsTouchesAndParallels) {
             << c.what;
 }
 
-struct DetectionTest : ::testing::Test {
-    BattleState s;
-    Display display;
-    HeadlessBackend backend;
-    Console con{display, backend};
-    ScriptedRandom rnd;  // detection draws nothing
-    Game g{s, con, rnd};
-
+// Detection draws nothing: no draw is scripted.
+struct DetectionTest : ::testing::Test, kvtest::HeadlessGame {
     void SetUp() override {
         display.setMode(ScreenMode::Text);
         s.visibility = 8;
         s.radarRange = 12;
     }
     Ship& add(const std::string& name, int side, float x, float y = 0) {
-        s.shipCount += 1;
-        Ship& sh = s.ship(s.count());
-        sh.name = name;
-        sh.side = static_cast<float>(side);
-        sh.x = x;
-        sh.y = y;
+        Ship& sh = addShip(name, side, x, y);
         sh.flotation = 100;
         sh.damageFactor = 1;
-        sh.shipsInGroup = 1;
         return sh;
     }
     void coast(std::initializer_list<std::pair<float, float>> pts) {

@@ -3,25 +3,15 @@
 #include <cmath>
 #include <vector>
 
-#include "core/game.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
 #include "sim/geometry.h"
 #include "sim/movement.h"
+#include "tests/support/headless_game.h"
 
 using namespace kv;
 
 namespace {
 
-struct MovementTest : ::testing::Test {
-    BattleState s;
-    Display display;
-    HeadlessBackend backend;
-    Console con{display, backend};
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct MovementTest : ::testing::Test, kvtest::HeadlessGame {
     // A ship afloat, steady on course 0 at 0 knots, no torpedoes.
     Ship& addShip(float course = 0, float speed = 0) {
         s.shipCount += 1;

@@ -2,26 +2,16 @@
 
 #include <cmath>
 
-#include "core/game.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
 #include "sim/geometry.h"
 #include "sim/movement.h"
 #include "sim/shoals.h"
+#include "tests/support/headless_game.h"
 
 using namespace kv;
 
 namespace {
 
-struct ShoalTest : ::testing::Test {
-    BattleState s;
-    Display display;
-    HeadlessBackend backend;
-    Console con{display, backend};
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct ShoalTest : ::testing::Test, kvtest::HeadlessGame {
     void SetUp() override {
         display.setMode(ScreenMode::Text);
         s.shipCount = 1;

@@ -7,41 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "core/battle_state.h"
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "ui/command_loop.h"
 #include "ui/status.h"
 
 namespace kv {
 namespace {
 
-struct Turn {
-    HeadlessBackend backend;
-    Display display;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct Turn : kvtest::HeadlessGame {
     Turn() {
-        clearBattleState(s);
-        setJamSideNames(s);
-        s.displayMode = 2;
-        con.screen(ScreenMode::EGA);
-        s.shipCount = 2;
+        newBattle(2);
         s.currentShip = 1;
+        addShip("Valkyrie", 0);
+        addShip("Hydra", 1);
         for (int i : {1, 2}) {
-            Ship& sh = s.ship(i);
-            sh.name = i == 1 ? "Valkyrie" : "Hydra";
-            sh.side = static_cast<float>(i - 1);
-            sh.flotation = 60;
-            sh.shipsInGroup = 1;
-            sh.maxSpeed = 30;
-            sh.turnRate = 20;
+            s.ship(i).maxSpeed = 30;
+            s.ship(i).turnRate = 20;
         }
     }
     Ship& ship() { return s.ship(1); }

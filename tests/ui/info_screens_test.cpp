@@ -4,38 +4,17 @@
 
 #include <string>
 
-#include "core/battle_state.h"
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "ui/info_screens.h"
 
 namespace kv {
 namespace {
 
-struct InfoScreen {
-    HeadlessBackend backend;
-    Display display;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct InfoScreen : kvtest::HeadlessGame {
     InfoScreen() {
         clearBattleState(s);
-        s.displayMode = 2;
-        con.screen(ScreenMode::EGA);
+        setDisplayMode(2);
         s.currentShip = 1;
-    }
-    Ship& addShip(const std::string& name) {
-        s.shipCount += 1;
-        Ship& sh = s.ship(s.count());
-        sh.name = name;
-        sh.flotation = 60;
-        sh.shipsInGroup = 1;
-        return sh;
     }
     std::string row(int r) const {
         std::string t = rowText(display, r);

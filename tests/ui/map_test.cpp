@@ -5,12 +5,7 @@
 
 #include <string>
 
-#include "core/battle_state.h"
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "ui/command_loop.h"
 #include "ui/map.h"
 #include "ui/status.h"
@@ -20,34 +15,11 @@ namespace {
 
 constexpr float kCx = 40, kCy = 30;  // the current ship's position (coastX below 99)
 
-struct MapScreen {
-    HeadlessBackend backend;
-    Display display;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct MapScreen : kvtest::HeadlessGame {
     explicit MapScreen(int mode = 2) {
-        clearBattleState(s);
-        setJamSideNames(s);
-        s.displayMode = static_cast<float>(mode);
-        static constexpr ScreenMode modes[] = {ScreenMode::CGA, ScreenMode::CGA, ScreenMode::EGA,
-                                               ScreenMode::VGA, ScreenMode::Hercules};
-        con.screen(modes[mode == 6 ? 1 : mode]);
+        newBattle(mode);
         s.currentShip = 1;
         addShip("Valkyrie", 0, kCx, kCy);
-    }
-    Ship& addShip(const std::string& name, int side, float x, float y) {
-        s.shipCount += 1;
-        Ship& sh = s.ship(s.count());
-        sh.name = name;
-        sh.side = static_cast<float>(side);
-        sh.flotation = 60;
-        sh.shipsInGroup = 1;
-        sh.x = x;
-        sh.y = y;
-        return sh;
     }
     void addCoast(float x, float y) {
         ++s.coastPointCount;

@@ -5,37 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "core/battle_state.h"
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "ui/orders.h"
 #include "ui/status.h"
 
 namespace kv {
 namespace {
 
-struct OrderScreen {
-    HeadlessBackend backend;
-    Display display;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct OrderScreen : kvtest::HeadlessGame {
     OrderScreen() {
-        clearBattleState(s);
-        setJamSideNames(s);
-        s.displayMode = 2;
-        con.screen(ScreenMode::EGA);
-        s.shipCount = 1;
+        newBattle(2);
         s.currentShip = 1;
-        Ship& sh = s.ship(1);
-        sh.name = "Valkyrie";
-        sh.flotation = 60;
-        sh.shipsInGroup = 1;
+        Ship& sh = addShip("Valkyrie");
         sh.maxSpeed = 30;
         sh.turnRate = 20;
         sh.course = 90;

@@ -4,42 +4,17 @@
 
 #include <string>
 
-#include "core/battle_state.h"
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "ui/status.h"
 
 namespace kv {
 namespace {
 
-struct StatusScreen {
-    HeadlessBackend backend;
-    Display display;
-    Console con{display, backend};
-    BattleState s;
-    ScriptedRandom rnd;
-    Game g{s, con, rnd};
-
+struct StatusScreen : kvtest::HeadlessGame {
     explicit StatusScreen(int mode = 2) {
-        clearBattleState(s);
-        setJamSideNames(s);
-        setMode(mode);
-        s.shipCount = 1;
+        newBattle(mode);
         s.currentShip = 1;
-        Ship& sh = s.ship(1);
-        sh.name = "Valkyrie";
-        sh.flotation = 60;
-        sh.shipsInGroup = 1;
-        sh.maxSpeed = 30;
-    }
-    void setMode(int mode) {
-        s.displayMode = static_cast<float>(mode);
-        static constexpr ScreenMode modes[] = {ScreenMode::CGA, ScreenMode::CGA, ScreenMode::EGA,
-                                               ScreenMode::VGA, ScreenMode::Hercules};
-        con.screen(modes[mode]);
+        addShip("Valkyrie").maxSpeed = 30;
     }
     Ship& ship() { return s.ship(1); }
     // The text from a column to the end of the row, trailing blanks removed.
