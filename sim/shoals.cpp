@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "sim/geometry.h"
 
@@ -10,11 +11,13 @@ namespace kv {
 
 namespace {
 
-// One step of the last binary place away from the centre: the set-down point, computed with
-// sines and cosines in single precision, may land a hair inside the circle.
-float awayFrom(float v, float centre) {
-    if (v > centre) return std::nextafter(v, HUGE_VALF);
-    if (v < centre) return std::nextafter(v, -HUGE_VALF);
+// One step away from the centre: the set-down point, computed with sines and cosines in single
+// precision, may land a hair inside the circle. The step is taken on the scale of the largest
+// value in the offset from the centre, not of the point itself: near zero a step of the point's
+// own last binary place would hardly move the offset.
+float awayFrom(float v, float centre, float step) {
+    if (v > centre) return v + step;
+    if (v < centre) return v - step;
     return v;
 }
 
@@ -47,11 +50,14 @@ void shoalTest(Game& g, int ship) {
         const float radius = std::sqrt(r2);
         float x = radius * std::sin(b) + cx;
         float y = radius * std::cos(b) + cy;
+        float step = std::numeric_limits<float>::epsilon() *
+                     std::max({std::fabs(x), std::fabs(y), std::fabs(cx), std::fabs(cy), radius});
         for (int i = 0; i < 4; ++i) {
             const float ex = x - cx, ey = y - cy;
             if (!(ex * ex + ey * ey < r2)) break;
-            x = awayFrom(x, cx);
-            y = awayFrom(y, cy);
+            x = awayFrom(x, cx, step);
+            y = awayFrom(y, cy, step);
+            step *= 2.0f;
         }
         sh.x = x;
         sh.y = y;

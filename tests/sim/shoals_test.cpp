@@ -126,6 +126,25 @@ TEST_F(ShoalTest, SetDownPointIsNeverInsideTheSameCircle) {
     }
 }
 
+TEST_F(ShoalTest, SetDownPointNearTheOriginIsOutsideTheCircle) {
+    // The edge point lands close to x = 0, where a step of the last binary place is far smaller
+    // than the shortfall of the point computed with sines and cosines (found by the soak test).
+    const float cx = -1.69465634f, cy = 3.30789184f, r2 = 3.15905714f;
+    for (int tenth = 850; tenth < 950; ++tenth) {
+        SetUp();
+        s.shoalCount = 0;
+        addShoal(cx, cy, r2);
+        const float b = static_cast<float>(tenth) / 10.0f / DEG_PER_RAD;
+        ship().x = cx + 0.9f * std::sqrt(r2) * std::sin(b);
+        ship().y = cy + 0.9f * std::sqrt(r2) * std::cos(b);
+        rnd = ScriptedRandom{0.5f};
+        shoalTest(g, 1);
+        const float dx = ship().x - cx, dy = ship().y - cy;
+        ASSERT_FALSE(dx * dx + dy * dy < r2) << "bearing " << static_cast<float>(tenth) / 10.0f;
+        EXPECT_NEAR(rangeOf(dx, dy), std::sqrt(r2), 1e-5f);
+    }
+}
+
 TEST_F(ShoalTest, OnlyTheEndOfTheMinuteCounts) {
     // At 60 knots due east from -0.4 the ship passes 0.1 at half time and ends at 0.6.
     addShoal(0.1f, 0, 0.01f);
