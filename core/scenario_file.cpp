@@ -351,7 +351,9 @@ std::vector<uint8_t> encodeScenario(const BattleState& s, std::vector<std::strin
         w.single(sh.x);
         w.single(sh.y);
         w.context = who;
-        w.scaled(sh.course, 1, "course");  // whole degrees
+        // Whole degrees; a course below 360 that rounds up to 360 is stored as 0 (north).
+        const float wholeCourse = std::nearbyint(sh.course);
+        w.scaled(wholeCourse == 360.0f && sh.course < 360.0f ? 0.0f : wholeCourse, 1, "course");
         w.scaled(sh.speed, 10, "speed");
     }
     int16_t inUse = 0;

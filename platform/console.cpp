@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/utf8.h"
 
@@ -259,7 +260,9 @@ double numericValue(std::string_view text) {
     text.remove_prefix(i);
     const size_t n = numberPrefix(text);
     if (n == 0) return 0.0;
-    return numberOf(text.substr(0, n));
+    // Beyond the single-precision range the value stops at the largest one.
+    const double big = static_cast<double>(std::numeric_limits<float>::max());
+    return std::clamp(numberOf(text.substr(0, n)), -big, big);
 }
 
 bool parseNumber(std::string_view text, double& out) {
@@ -271,7 +274,8 @@ bool parseNumber(std::string_view text, double& out) {
     }
     if (numberPrefix(text) != text.size()) return false;
     const double v = numberOf(text);
-    if (!std::isfinite(v)) return false;
+    // A number no single-precision value can hold is asked for again.
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
     out = v;
     return true;
 }

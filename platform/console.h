@@ -20,9 +20,10 @@ using MaskValue = std::variant<double, std::string_view>;
 std::string freeFormat(float v);
 // A print mask filled with its values, each field taking the next value ("Time ###").
 std::string formatMask(std::string_view mask, std::initializer_list<MaskValue> values);
-// The numeric value of a text: leading blanks skipped, the longest leading number, else 0.
+// The numeric value of a text: leading blanks skipped, the longest leading number, else 0;
+// a number past the float range gives the largest float.
 double numericValue(std::string_view text);
-// True when the whole text (blanks around it aside) is a number; empty counts as 0.
+// True when the whole text (blanks around it aside) is a number a float can hold; empty is 0.
 bool parseNumber(std::string_view text, double& out);
 
 class Console {

@@ -181,6 +181,13 @@ TEST(ScenarioFile, LengthIsCutToTheTenthBelowWhileOtherTenthsAreRounded) {
     EXPECT_EQ(i16At(ship1 + 48 + 8), 1500);
     EXPECT_EQ(i16At(ship1 + 48 + 4), -20);
     EXPECT_EQ(i16At(ship1 + 196), 272);
+
+    // The next lower integer also below zero; a course rounded up to 360 stays below 360.
+    b.length = -10.35f;
+    b.course = 359.6f;
+    const auto more = encodeScenario(*s, nullptr);
+    EXPECT_EQ(static_cast<int16_t>(more[ship1 + 20] | (more[ship1 + 21] << 8)), -104);
+    EXPECT_EQ(static_cast<int16_t>(more[ship1 + 196] | (more[ship1 + 197] << 8)), 0);
 }
 
 TEST(ScenarioFile, SpreadsInUseAreWrittenCompactlyWithTimesRelativeToTheClock) {

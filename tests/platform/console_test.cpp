@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/console.h"
 #include "platform/headless/headless_backend.h"
 
@@ -55,11 +57,29 @@ TEST(FormatMask, TextFieldsAndSeveralValues) {
     EXPECT_EQ(formatMask("no fields", {}), "no fields");
 }
 
+TEST(FormatMask, MasksOfTheGame) {
+    using namespace std::literals;
+    EXPECT_EQ(formatMask("##.#'' shell ", {14.0}), "14.0'' shell ");
+    EXPECT_EQ(formatMask("Med. speed: ## kts, max run: ## min", {36.0, 8.0}),
+              "Med. speed: 36 kts, max run:  8 min");
+    EXPECT_EQ(formatMask("Length ###.#' Beam ###.#'     ##.# '' Belt  ##.# '' Deck",
+                         {745.5, 118.25, 12.5, 4.75}),
+              "Length 745.5' Beam 118.3'     12.5 '' Belt   4.8 '' Deck");
+    EXPECT_EQ(formatMask("Torp   ##    ##'' ## (##)", {8.0, 21.0, 4.0, 2.0}), "Torp    8    21''  4 ( 2)");
+    EXPECT_EQ(formatMask("\\  \\   ##  ##.#'' #####", {"Hood"sv, 8.0, 15.0, 1920.0}),
+              "Hood    8  15.0''  1920");
+    EXPECT_EQ(formatMask("\\          \\ (##)", {"Renown"sv, 2.0}), "Renown       ( 2)");
+    EXPECT_EQ(formatMask("flot###.#  C ###  Sp ##.#", {97.5, 45.0, 28.25}), "flot 97.5  C  45  Sp 28.3");
+    EXPECT_EQ(formatMask("###%", {100.0}), "100%");
+}
+
 TEST(NumericValue, LongestLeadingNumber) {
     struct Case { const char* text; double v; };
     const Case cases[] = {{"  45abc", 45}, {"abc", 0}, {"", 0}, {"-1.5e2x", -150},
                           {"1e", 1},       {".5", 0.5}, {"-", 0}, {"270 degrees", 270},
-                          {"+7", 7},       {"3.", 3}};
+                          {"+7", 7},       {"3.", 3},
+                          {"1e39", std::numeric_limits<float>::max()},
+                          {"-1e999", -std::numeric_limits<float>::max()}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(numericValue(c.text), c.v) << c.text;
 }
 
@@ -68,7 +88,8 @@ TEST(ParseNumber, WholeTextMustBeANumber) {
     const Case cases[] = {{"12", true, 12},     {" 12 ", true, 12},  {"", true, 0},
                           {"   ", true, 0},     {"-.5", true, -0.5}, {"1E3", true, 1000},
                           {"12abc", false, 0},  {"abc", false, 0},   {"-", false, 0},
-                          {".", false, 0},      {"1 2", false, 0},   {"1e999", false, 0}};
+                          {".", false, 0},      {"1 2", false, 0},   {"1e999", false, 0},
+                          {"1e39", false, 0},   {"-3e38", true, -3e38}};
     for (const Case& c : cases) {
         double v = -99;
         EXPECT_EQ(parseNumber(c.text, v), c.ok) << c.text;
