@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "combat/salvo.h"
+#include "screen/layout.h"
 #include "core/game.h"
 #include "core/random.h"
 #include "platform/console.h"
@@ -57,14 +58,14 @@ void BM_SalvoOf100Shells(benchmark::State& state) {
     const Ship target = ship("Bastion", 1, 8);
     s.currentShip = 1;
     s.targetShip = 2;
-    s.fireDirection = 1;
+    s.salvo.fireDirection = 1;
     usePromptWindow(g);
     for (auto _ : state) {
         s.ships[2] = target;
-        s.fireRange = 8;
-        s.targetAspect = 120;
-        s.hitChance = 0.2f;
-        s.shellsInSalvo = 100;
+        s.salvo.fireRange = 8;
+        s.salvo.targetAspect = 120;
+        s.salvo.hitChance = 0.2f;
+        s.salvo.shellsInSalvo = 100;
         resolveSalvo(g);
         backend.clearEvents();
         benchmark::DoNotOptimize(s.ships[2].damage);

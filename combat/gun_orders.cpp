@@ -7,9 +7,8 @@
 #include <string>
 
 #include "combat/salvo.h"
-#include "sim/geometry.h"
-#include "ui/contacts.h"
-#include "ui/status.h"
+#include "core/geometry.h"
+#include "screen/layout.h"
 
 namespace kv {
 
@@ -37,61 +36,79 @@ int findTarget(const BattleState& s, const std::string& reply) {
 
 }  // namespace
 
-int checkGroupReady(const BattleState& s, int ship, int position) {
+GroupReadiness checkGroupReady(const BattleState& s, int ship, int position) {
     const TurretGroup& grp = s.ship(ship).guns[static_cast<size_t>(position)];
     // Later tests override earlier ones: no turrets beats already fired beats no ammunition.
-    int result = 0;
-    if (grp.ammunition == 0) result = 1;
-    if (grp.rateOfFire < 0.0f) result = 2;
-    if (grp.turrets == 0) result = 3;
+    GroupReadiness result = GroupReadiness::Ready;
+    if (grp.ammunition == 0) result = GroupReadiness::NoAmmunition;
+    if (grp.rateOfFire < 0.0f) result = GroupReadiness::AlreadyFired;
+    if (grp.turrets == 0) result = GroupReadiness::NoTurrets;
     return result;
 }
 
-int checkTarget(BattleState& s, int ship, int target, int position) {
-    if (!validShip(s, target)) return 1;  // also the empty assignment
+TargetCheck checkTarget(const BattleState& s, int ship, int target, int position,
+                        TargetBearing* found) {
+    TargetBearing local;
+    TargetBearing& out = found ? *found : local;
+    if (!validShip(s, target)) return TargetCheck::NotSighted;  // also the empty assignment
     const Ship& firer = s.ship(ship);
     const Ship& tgt = s.ship(target);
     const TurretGroup& grp = firer.guns[static_cast<size_t>(position)];
 
     // Only a ship in sight (or already fired on this minute) can be engaged; radar alone is not
     // enough.
-    if (std::abs(tgt.detected) != 1 || tgt.flotation == 0.0f) return 1;
+    if (std::abs(tgt.detected) != 1 || tgt.flotation == 0.0f) return TargetCheck::NotSighted;
 
     float dx = tgt.x - firer.x;
     float dy = tgt.y - firer.y;
-    s.fireRange = rangeOf(dx, dy);
-    if (s.fireRange > grp.maxRange) return 2;
+    out.range = rangeOf(dx, dy);
+    if (out.range > grp.maxRange) return TargetCheck::OutOfRange;
 
-    s.relativeTargetBearing = relativeBearing(bearingOf(dx, dy), static_cast<float>(firer.course));
-    const float b = s.relativeTargetBearing;
+    out.relativeBearing = relativeBearing(bearingOf(dx, dy), static_cast<float>(firer.course));
+    const float b = out.relativeBearing;
     bool inArc = false;
     if (position == 1)  // the forward arc runs from the left limit through the bow to the right
         inArc = b <= grp.trainRight || b >= grp.trainLeft;
     else
         inArc = grp.trainLeft <= b && b <= grp.trainRight;
-    return inArc ? 0 : 3;
+    return inArc ? TargetCheck::Valid : TargetCheck::OutOfArc;
 }
 
-void gunOrder(Game& g) {
+namespace {
+
+// The target check of a player's order: what it measured is kept in the salvo record, where the
+// salvo and the "bears ... relative" line read it.
+TargetCheck checkAndRecord(BattleState& s, int ship, int target, int position) {
+    TargetBearing found;
+    const TargetCheck c = checkTarget(s, ship, target, position, &found);
+    if (c != TargetCheck::NotSighted) s.salvo.fireRange = found.range;
+    if (c == TargetCheck::Valid || c == TargetCheck::OutOfArc)
+        s.salvo.relativeTargetBearing = found.relativeBearing;
+    return c;
+}
+
+}  // namespace
+
+GunOrderEnd gunOrder(Game& g) {
     BattleState& s = g.s;
     Console& con = g.con;
-    const int k = s.fireDirection;
-    if (k < 1 || k > GUN_GROUPS) return;
+    const int k = s.salvo.fireDirection;
+    if (k < 1 || k > GUN_GROUPS) return GunOrderEnd::Done;
     TurretGroup& grp = s.ship(s.currentShip).guns[static_cast<size_t>(k)];
     const bool assigning = s.assignMode == 1.0f;
 
-    int ready = checkGroupReady(s, s.currentShip, k);
-    if (ready == 3) {
+    const GroupReadiness ready = checkGroupReady(s, s.currentShip, k);
+    if (ready == GroupReadiness::NoTurrets) {
         con.printLine("No operating " + s.positionName[static_cast<size_t>(k)] + " turrets");
-        return;
+        return GunOrderEnd::Done;
     }
-    if (ready == 2 && !assigning) {
+    if (ready == GroupReadiness::AlreadyFired && !assigning) {
         con.printLine("Guns have already fired");
-        return;
+        return GunOrderEnd::Done;
     }
-    if (ready == 1) {
+    if (ready == GroupReadiness::NoAmmunition) {
         con.printLine("All ammunition expended");
-        return;
+        return GunOrderEnd::Done;
     }
 
     std::string reply = con.inputLine("Enter Target: ", false);
@@ -99,57 +116,56 @@ void gunOrder(Game& g) {
         if (assigning) {
             grp.assignedTarget = 0;
             s.commandKey = Key::ch('T');
-            listContacts(g, 'T');
+            return GunOrderEnd::ListTargets;
         }
-        return;
+        return GunOrderEnd::Done;
     }
 
     int t = findTarget(s, upperCase(reply));
     if (t == 0) {
         con.printLine("Not a valid target");
-        return;
+        return GunOrderEnd::Done;
     }
 
     s.targetShip = static_cast<int16_t>(t);
     const std::string& name = s.ship(t).name;
-    switch (checkTarget(s, s.currentShip, t, k)) {
-    case 1:
+    switch (checkAndRecord(s, s.currentShip, t, k)) {
+    case TargetCheck::NotSighted:
         con.printLine(name + " not sighted");
-        return;
-    case 2:
+        return GunOrderEnd::Done;
+    case TargetCheck::OutOfRange:
         con.printLine("Out of Range");
-        return;
-    case 3:
+        return GunOrderEnd::Done;
+    case TargetCheck::OutOfArc:
         con.printLine(name + " bears" +
-                      freeFormat(std::floor(s.relativeTargetBearing + 0.5f)) +
+                      freeFormat(std::floor(s.salvo.relativeTargetBearing + 0.5f)) +
                       "relative, out of train limits.");
-        return;
-    default:
+        return GunOrderEnd::Done;
+    case TargetCheck::Valid:
         break;
     }
 
     if (assigning) {
         grp.assignedTarget = static_cast<int16_t>(t);
         s.commandKey = Key::ch('T');
-        listContacts(g, 'T');
-        return;
+        return GunOrderEnd::ListTargets;
     }
     fireSalvo(g);
+    return GunOrderEnd::Done;
 }
 
 void fireAssignedGroups(Game& g) {
     BattleState& s = g.s;
     for (int k = 1; k <= GUN_GROUPS; ++k) {
-        s.fireDirection = static_cast<int16_t>(k);
+        s.salvo.fireDirection = static_cast<int16_t>(k);
         TurretGroup& grp = s.ship(s.currentShip).guns[static_cast<size_t>(k)];
-        int ready = checkGroupReady(s, s.currentShip, k);
-        if (ready == 2) continue;  // fired already this minute: the assignment stays
-        if (ready != 0) {
+        const GroupReadiness ready = checkGroupReady(s, s.currentShip, k);
+        if (ready == GroupReadiness::AlreadyFired) continue;  // the assignment stays
+        if (ready != GroupReadiness::Ready) {
             grp.assignedTarget = 0;
             continue;
         }
-        int c = checkTarget(s, s.currentShip, grp.assignedTarget, k);
-        if (c != 0) {
+        if (checkAndRecord(s, s.currentShip, grp.assignedTarget, k) != TargetCheck::Valid) {
             grp.assignedTarget = 0;
             continue;
         }
@@ -161,34 +177,40 @@ void fireAssignedGroups(Game& g) {
     }
 }
 
+void aimSalvo(BattleState& s, int firer, int group, int target, float range) {
+    s.targetShip = static_cast<int16_t>(target);
+    s.salvo.fireDirection = static_cast<int16_t>(group);
+    s.salvo.fireRange = range;
+    s.salvo.targetAspect = targetAspectOf(s, firer, target);
+    s.salvo.hitChance = salvoHitChance(s, firer, target, range);  // before the mark below
+    s.ship(target).detected = -1;  // later salvos at this ship this minute aim with half the chance
+}
+
 void fireSalvo(Game& g) {
     BattleState& s = g.s;
     Console& con = g.con;
     const int firer = s.currentShip;
     const int target = s.targetShip;
-    TurretGroup& grp = s.ship(firer).guns[static_cast<size_t>(s.fireDirection)];
-    Ship& tgt = s.ship(target);
+    TurretGroup& grp = s.ship(firer).guns[static_cast<size_t>(s.salvo.fireDirection)];
+    const Ship& tgt = s.ship(target);
 
-    s.targetAspect = targetAspectOf(s, firer, target);
-    s.hitChance = salvoHitChance(s, firer, target, s.fireRange);  // before the mark below
-    tgt.detected = -1;  // later salvos at this ship this minute aim with half the chance
+    aimSalvo(s, firer, s.salvo.fireDirection, target, s.salvo.fireRange);
 
     // Guns times rate of fire, rounded up with a probability equal to its fraction.
     float guns = static_cast<float>(grp.turrets) * static_cast<float>(grp.gunsPerTurret);
     float shells = std::floor(guns * grp.rateOfFire + g.rnd.next());
     if (shells < 0.0f) shells = 0.0f;
     if (static_cast<float>(grp.ammunition) < shells) shells = static_cast<float>(grp.ammunition);
-    s.shellsInSalvo = shells;
+    s.salvo.shellsInSalvo = shells;
     grp.ammunition = static_cast<int16_t>(static_cast<float>(grp.ammunition) - shells);
 
     clearStatusPanel(g, 0);
     con.resetTextWindow();
-    con.locate(17, 54);
+    con.locate(17, PANEL_COL);
     con.print("Firing on " + tgt.name.substr(0, 17));
-    con.locate(18, 54);
+    con.locate(18, PANEL_COL);
     con.print(freeFormat(shells) + "shells fired");
-    usePromptWindow(g);
-    con.clearTextWindow();
+    clearPromptWindow(g);
 
     grp.rateOfFire = -grp.rateOfFire;  // fired this minute
     resolveSalvo(g);

@@ -4,16 +4,9 @@
 #include "combat/salvo.h"
 
 #include "combat/shell_hit.h"
-#include "ui/status.h"
+#include "screen/layout.h"
 
 namespace kv {
-
-void usePromptWindow(Game& g) {
-    if (g.s.displayMode == 3.0f)
-        g.con.setTextWindow(27, 30);
-    else
-        g.con.setTextWindow(23, 25);
-}
 
 namespace {
 
@@ -23,11 +16,11 @@ void showTotals(Game& g, float hits, float nearMisses) {
     const int row = con.row();
     const int col = con.col();
     con.resetTextWindow();
-    con.locate(20, 54);
-    con.printMask("### penetrating hits", {static_cast<double>(g.s.salvoPenetrations)});
-    con.locate(21, 54);
-    con.printMask("### non-penetrating hits", {static_cast<double>(hits - g.s.salvoPenetrations)});
-    con.locate(22, 54);
+    con.locate(20, PANEL_COL);
+    con.printMask("### penetrating hits", {static_cast<double>(g.s.salvo.salvoPenetrations)});
+    con.locate(21, PANEL_COL);
+    con.printMask("### non-penetrating hits", {static_cast<double>(hits - g.s.salvo.salvoPenetrations)});
+    con.locate(22, PANEL_COL);
     con.printMask("### near misses", {static_cast<double>(nearMisses)});
     usePromptWindow(g);
     con.locate(row, col);
@@ -39,24 +32,24 @@ void resolveSalvo(Game& g) {
     BattleState& s = g.s;
     Console& con = g.con;
     const Ship& target = s.ship(s.targetShip);
-    const TurretGroup& grp = s.ship(s.currentShip).guns[static_cast<size_t>(s.fireDirection)];
+    const TurretGroup& grp = s.ship(s.currentShip).guns[static_cast<size_t>(s.salvo.fireDirection)];
     // A ship of the computer's side firing in a game against the computer: the player only
     // learns what he could see from the target.
     const bool computerView = s.ship(s.currentShip).side * s.computerOpponent != 0.0f;
 
     bool splashReported = false;
-    if (s.hitChance < 0.01f) s.hitChance = 0.01f;
+    if (s.salvo.hitChance < 0.01f) s.salvo.hitChance = 0.01f;
     float hits = 0;
     float nearMisses = 0;
-    s.salvoPenetrations = 0;
+    s.salvo.salvoPenetrations = 0;
     s.gunfireThisMinute = 1;
 
-    const int shells = static_cast<int>(s.shellsInSalvo);
+    const int shells = static_cast<int>(s.salvo.shellsInSalvo);
     for (int i = 1; i <= shells; ++i) {
         setTextColour(g, 7);
         const float r = g.rnd.next();
-        if (r < s.hitChance) {
-            if (con.col() != 1) con.newline();
+        if (r < s.salvo.hitChance) {
+            startOwnLine(g);
             hits += 1;
             setTextColour(g, 12);
             if (computerView)
@@ -65,17 +58,17 @@ void resolveSalvo(Game& g) {
                 con.print("HIT! ");
             con.printMask("##.#'' shell ", {static_cast<double>(grp.calibre)});
             resolveShellHit(g);
-        } else if (r <= 2.0f * s.hitChance) {
+        } else if (r <= 2.0f * s.salvo.hitChance) {
             setTextColour(g, 14);
-            if (con.col() != 1) con.newline();
+            startOwnLine(g);
             nearMisses += 1;
             if (computerView)
                 con.printLine("NEAR MISS on " + target.name);
             else
                 con.printLine("NEAR MISS");
             setTextColour(g, 7);
-            s.nearMissPending = 1;
-            s.penetrationOutcome = 0;
+            s.salvo.nearMissPending = true;
+            s.salvo.penetrationOutcome = Penetration::None;
             applyHullDamage(g);
         } else if (computerView) {
             if (!splashReported) {

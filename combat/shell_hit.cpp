@@ -19,7 +19,7 @@ enum class Then { HullDamage, Done };
 
 Ship& target(Game& g) { return g.s.ship(g.s.targetShip); }
 const TurretGroup& firingGroup(Game& g) {
-    return g.s.ship(g.s.currentShip).guns[static_cast<size_t>(g.s.fireDirection)];
+    return g.s.ship(g.s.currentShip).guns[static_cast<size_t>(g.s.salvo.fireDirection)];
 }
 // Ships the target entry stands for; never below 1 in a divisor.
 float groupSize(const Ship& t) { return std::max(t.shipsInGroup, 1.0f); }
@@ -32,19 +32,19 @@ void say(Game& g, const std::string& line, int pauseSeconds = 0) {
     if (pauseSeconds > 0) g.con.pause(pauseSeconds);
 }
 
-const char* surface(const BattleState& s) { return s.deckHit == 1.0f ? "deck" : "armor belt"; }
+const char* surface(const BattleState& s) { return s.salvo.deckHit ? "deck" : "armor belt"; }
 
 void plainReport(Game& g) {
-    switch (g.s.penetrationOutcome) {
-    case 1: say(g, std::string("penetrates ") + surface(g.s)); break;
-    case 2: say(g, "passes through ship without exploding"); break;
+    switch (g.s.salvo.penetrationOutcome) {
+    case Penetration::Penetrated: say(g, std::string("penetrates ") + surface(g.s)); break;
+    case Penetration::PassedThrough: say(g, "passes through ship without exploding"); break;
     default: say(g, std::string("explodes against ") + surface(g.s)); break;
     }
 }
 
 float hullArmour(Game& g) {
     const Ship& t = target(g);
-    return g.s.deckHit == 1.0f ? t.deckArmor : t.beltArmor;
+    return g.s.salvo.deckHit ? t.deckArmor : t.beltArmor;
 }
 
 // Scales flooding down for guns under 10 inches, by the square of the calibre.
@@ -80,12 +80,14 @@ bool flood(Game& g) {
 bool hullDamage(Game& g) {
     BattleState& s = g.s;
     Ship& t = target(g);
-    if (s.penetrationOutcome == 2) s.penetrationOutcome = 0;  // passed through: no explosion
-    const float m = s.penetrationOutcome == 0 ? 5.0f : 1.0f;
+    // A shell that passed through did not explode.
+    if (s.salvo.penetrationOutcome == Penetration::PassedThrough)
+        s.salvo.penetrationOutcome = Penetration::None;
+    const float m = s.salvo.penetrationOutcome == Penetration::None ? 5.0f : 1.0f;
     float d = (g.rnd.next() + 0.5f) * t.damageFactor * firingGroup(g).shellWeight / (m * 3600.0f);
-    if (s.nearMissPending == 1.0f) {
+    if (s.salvo.nearMissPending) {
         d /= 2.0f;
-        s.nearMissPending = 0;
+        s.salvo.nearMissPending = false;
     }
     if (isGroup(t) && 100.0f - t.damage < d) {
         loseShipFromGroup(g, s.targetShip);
@@ -96,7 +98,7 @@ bool hullDamage(Game& g) {
 }
 
 Then branchHull(Game& g) {
-    g.s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, hullArmour(g)));
+    g.s.salvo.penetrationOutcome = penetrationTest(g, hullArmour(g));
     plainReport(g);
     return Then::HullDamage;
 }
@@ -124,9 +126,9 @@ Then branchBridge(Game& g) {
     BattleState& s = g.s;
     Ship& t = target(g);
     const float n = groupSize(t);
-    s.deckHit = 1;
-    s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, t.beltArmor));
-    if (s.penetrationOutcome != 1) {
+    s.salvo.deckHit = true;
+    s.salvo.penetrationOutcome = penetrationTest(g, t.beltArmor);
+    if (s.salvo.penetrationOutcome != Penetration::Penetrated) {
         plainReport(g);
         return Then::HullDamage;
     }
@@ -152,23 +154,23 @@ int sideTurret(Game& g) {
     const BattleState& s = g.s;
     const Ship& t = target(g);
     int j = static_cast<int>(std::floor(g.rnd.next() + 3.5f));
-    if (s.deckHit == 0.0f && !inArc(t.guns[static_cast<size_t>(j)], s.targetAspect)) j = 7 - j;
+    if (!s.salvo.deckHit && !inArc(t.guns[static_cast<size_t>(j)], s.salvo.targetAspect)) j = 7 - j;
     return j;
 }
 
 Then branchTurret(Game& g, int which) {
     BattleState& s = g.s;
     Ship& t = target(g);
-    const bool deck = s.deckHit == 1.0f;
+    const bool deck = s.salvo.deckHit;
     int j = 0;
     if (which == 1) {
         const TurretGroup& fwd = t.guns[1];
-        if (deck || s.targetAspect >= fwd.trainLeft || s.targetAspect <= fwd.trainRight)
+        if (deck || s.salvo.targetAspect >= fwd.trainLeft || s.salvo.targetAspect <= fwd.trainRight)
             j = 1;
         else
             j = sideTurret(g);
     } else if (which == 2) {
-        if (deck || inArc(t.guns[2], s.targetAspect))
+        if (deck || inArc(t.guns[2], s.salvo.targetAspect))
             j = 2;
         else
             j = sideTurret(g);
@@ -176,12 +178,12 @@ Then branchTurret(Game& g, int which) {
         j = sideTurret(g);
     }
 
-    s.hitGroup = static_cast<int16_t>(j);
+    s.salvo.hitGroup = static_cast<int16_t>(j);
     TurretGroup& grp = t.guns[static_cast<size_t>(j)];
     if (grp.turrets <= 0) return branchHull(g);
-    s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, deck ? grp.topArmor : grp.sideArmor));
+    s.salvo.penetrationOutcome = penetrationTest(g, deck ? grp.topArmor : grp.sideArmor);
     const std::string& pos = s.positionName[static_cast<size_t>(j)];
-    if (s.penetrationOutcome == 0) {
+    if (s.salvo.penetrationOutcome == Penetration::None) {
         say(g, "explodes against " + pos + " Turret");
     } else {
         grp.turrets = static_cast<int16_t>(grp.turrets - 1);
@@ -192,9 +194,9 @@ Then branchTurret(Game& g, int which) {
 
 Then branchFlooding(Game& g) {
     BattleState& s = g.s;
-    if (s.deckHit == 1.0f) return branchHull(g);
-    s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, target(g).beltArmor));
-    if (s.penetrationOutcome == 0) {
+    if (s.salvo.deckHit) return branchHull(g);
+    s.salvo.penetrationOutcome = penetrationTest(g, target(g).beltArmor);
+    if (s.salvo.penetrationOutcome == Penetration::None) {
         plainReport(g);
         return Then::HullDamage;
     }
@@ -218,13 +220,13 @@ Then branchTorpedoes(Game& g) {
         b.mounts = static_cast<int16_t>(b.mounts - 1);
         // The mount stands outside the armour: its hull damage is that of a shell exploding
         // against it.
-        s.penetrationOutcome = 0;
+        s.salvo.penetrationOutcome = Penetration::None;
         return Then::HullDamage;
     }
     // The torpedo magazine.
     if (b.reloads == 0) return branchHull(g);
-    s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, t.beltArmor));
-    if (s.penetrationOutcome == 0) return branchHull(g);
+    s.salvo.penetrationOutcome = penetrationTest(g, t.beltArmor);
+    if (s.salvo.penetrationOutcome == Penetration::None) return branchHull(g);
     const float mounts = static_cast<float>(b.mounts);
     b.reloads = static_cast<int16_t>(
         std::floor(static_cast<float>(b.reloads) * mounts / (mounts + 1.0f) + g.rnd.next()));
@@ -249,12 +251,12 @@ Then branchTorpedoes(Game& g) {
 Then branchEngines(Game& g) {
     BattleState& s = g.s;
     Ship& t = target(g);
-    s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, hullArmour(g)));
-    if (s.penetrationOutcome == 0 || t.maxSpeed <= 0.0f) {
+    s.salvo.penetrationOutcome = penetrationTest(g, hullArmour(g));
+    if (s.salvo.penetrationOutcome == Penetration::None || t.maxSpeed <= 0.0f) {
         plainReport(g);
         return Then::HullDamage;
     }
-    if (s.penetrationOutcome == 1)
+    if (s.salvo.penetrationOutcome == Penetration::Penetrated)
         say(g, "penetrates armor and explodes in engine room", 1);
     else
         say(g, "passes through engine room without exploding", 1);
@@ -272,11 +274,11 @@ Then magazine(Game& g, bool& chosen) {
     for (;;) {
         j = fnRandInt(g.rnd, 4);
         const TurretGroup& fwd = t.guns[1];
-        const bool astern = fwd.trainRight < s.targetAspect && s.targetAspect < fwd.trainLeft;
-        if (s.deckHit == 0.0f && j == 1 && astern) continue;  // forward magazine not exposed
+        const bool astern = fwd.trainRight < s.salvo.targetAspect && s.salvo.targetAspect < fwd.trainLeft;
+        if (!s.salvo.deckHit && j == 1 && astern) continue;  // forward magazine not exposed
         break;
     }
-    s.hitGroup = static_cast<int16_t>(j);
+    s.salvo.hitGroup = static_cast<int16_t>(j);
     TurretGroup& grp = t.guns[static_cast<size_t>(j)];
     if (grp.magazines == 0.0f) {
         chosen = false;
@@ -307,8 +309,8 @@ Then magazine(Game& g, bool& chosen) {
 Then branchVitals(Game& g) {
     BattleState& s = g.s;
     Ship& t = target(g);
-    s.penetrationOutcome = static_cast<int16_t>(penetrationTest(g, hullArmour(g)));
-    if (s.penetrationOutcome != 1) {
+    s.salvo.penetrationOutcome = penetrationTest(g, hullArmour(g));
+    if (s.salvo.penetrationOutcome != Penetration::Penetrated) {
         plainReport(g);
         return Then::HullDamage;
     }
@@ -326,7 +328,7 @@ Then branchVitals(Game& g) {
             }
             return Then::HullDamage;
         case 3:
-            if (s.deckHit == 1.0f) {
+            if (s.salvo.deckHit) {
                 plainReport(g);
                 return Then::HullDamage;
             }
@@ -349,9 +351,9 @@ Then branchVitals(Game& g) {
 void resolveShellHit(Game& g) {
     BattleState& s = g.s;
     const TurretGroup& grp = firingGroup(g);
-    s.penetrationOutcome = 0;
+    s.salvo.penetrationOutcome = Penetration::None;
     // Plunging fire: the share of deck hits grows with the range.
-    s.deckHit = 2.0f * g.rnd.next() < (s.fireRange / grp.maxRange) * 0.76f - 0.1f ? 1.0f : 0.0f;
+    s.salvo.deckHit = 2.0f * g.rnd.next() < (s.salvo.fireRange / grp.maxRange) * 0.76f - 0.1f;
     const int roll = fnRandInt(g.rnd, 100);
     Then then = Then::HullDamage;
     if (roll <= 3)
@@ -375,7 +377,7 @@ void resolveShellHit(Game& g) {
     if (then == Then::HullDamage) hullDamage(g);
 }
 
-int penetrationTest(Game& g, float armour) {
+Penetration penetrationTest(Game& g, float armour) {
     BattleState& s = g.s;
     const TurretGroup& grp = firingGroup(g);
     const float c = grp.calibre;
@@ -384,8 +386,8 @@ int penetrationTest(Game& g, float armour) {
     // Thin plating may not set off the fuse of a heavy shell.
     if (armour < 1.0f && c > 7.0f) {
         if (g.rnd.next() > 4.0f / c) {
-            s.salvoPenetrations += 1;
-            return 2;
+            s.salvo.salvoPenetrations += 1;
+            return Penetration::PassedThrough;
         }
     }
 
@@ -399,18 +401,18 @@ int penetrationTest(Game& g, float armour) {
     }
     if (std::fabs(c - 12.0f) < 0.05f && std::fabs(len - 49.7f) < 0.5f) b = 13.75f;
 
-    float p = s.deckHit == 1.0f ? roundEven(s.fireRange / cDeck)
-                                : roundEven(a * std::exp(-s.fireRange / b));
+    float p = s.salvo.deckHit ? roundEven(s.salvo.fireRange / cDeck)
+                                : roundEven(a * std::exp(-s.salvo.fireRange / b));
     p = roundEven(p * std::pow(len / 45.0f, 0.75f));
     p = roundEven(p * (g.rnd.next() * 0.26f + 0.87f));
 
     float e = armour;
     if (e > 10.0f) e = (e - 10.0f) / 2.0f + 10.0f;  // armour beyond 10 inches counts half
     if (p >= e) {
-        s.salvoPenetrations += 1;
-        return 1;
+        s.salvo.salvoPenetrations += 1;
+        return Penetration::Penetrated;
     }
-    return 0;
+    return Penetration::None;
 }
 
 void floodShip(Game& g) {

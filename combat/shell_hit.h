@@ -6,7 +6,7 @@
 namespace kv {
 
 void resolveShellHit(Game& g);
-int penetrationTest(Game& g, float armour);
+Penetration penetrationTest(Game& g, float armour);
 void floodShip(Game& g);
 void applyHullDamage(Game& g);
 

@@ -2,7 +2,7 @@
 // guns, rounds, magazines, torpedoes and buoyancy, and fights on with one ship fewer.
 #include "combat/ship_loss.h"
 
-#include "ui/status.h"
+#include "screen/layout.h"
 
 namespace kv {
 

@@ -103,6 +103,28 @@ struct TorpedoSpread {
     bool inUse() const { return countAndDiameter > 1.0f; }
 };
 
+// What a shell did to the armour it struck.
+enum class Penetration : int16_t { None = 0, Penetrated = 1, PassedThrough = 2 };
+
+// The salvo in hand: written when a turret group is aimed at a target (aimSalvo, for the player's
+// gun order and the computer alike), read by the salvo resolution and the shell hits. The arrow
+// keys and "F" choose fireDirection; the target check reports the range and bearing it finds
+// without writing here.
+struct SalvoValues {
+    int16_t fireDirection = 0;       // turret group 1..4
+    float fireRange = 0;             // nautical miles
+    float relativeTargetBearing = 0; // degrees from the firer's bow
+    float targetAspect = 0;          // degrees
+    float hitChance = 0;
+    float shellsInSalvo = 0;
+    float salvoPenetrations = 0;
+    // Values of the shell being resolved.
+    bool deckHit = false;
+    Penetration penetrationOutcome = Penetration::None;
+    bool nearMissPending = false;
+    int16_t hitGroup = 0;
+};
+
 struct BattleState {
     float shipCount = 0;
     std::array<Ship, MAX_SHIPS + 1> ships{};
@@ -140,22 +162,11 @@ struct BattleState {
     Key commandKey;
     Key pendingKey;
     float assignMode = 0;
-    int16_t fireDirection = 0;
     int16_t lastOrderedShip = 0;
 
-    // Salvo scratch values: set by the gun order (or the computer opponent), read by the salvo
-    // resolution and the shell hits.
-    float fireRange = 0;
-    float relativeTargetBearing = 0;
-    float targetAspect = 0;
-    float hitChance = 0;
-    float shellsInSalvo = 0;
-    float salvoPenetrations = 0;
-    // Per-shell values of a hit.
-    float deckHit = 0;
-    int16_t penetrationOutcome = 0;
-    float nearMissPending = 0;
-    int16_t hitGroup = 0;
+    // The salvo in hand (see SalvoValues).
+    SalvoValues salvo;
+    // Flooding handed to floodShip by a shell or torpedo hit.
     float floodingAmount = 0;
     float floodingFromTorpedo = 0;
 

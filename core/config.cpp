@@ -1,4 +1,4 @@
-// The configuration file "KV.CFG" (one number: the display mode) and its selection screen.
+// The configuration file "KV.CFG": one number, the display mode.
 #include "core/config.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/files.h"
+#include "platform/console.h"
 
 namespace kv {
 
@@ -68,33 +69,6 @@ bool writeConfig(int mode) {
     return true;
 }
 
-int selectGraphicsMode(Game& g) {
-    Console& con = g.con;
-    if (g.s.displayMode < 1 || g.s.displayMode > 4) g.s.displayMode = 1;
-    con.resetTextWindow();
-    con.setColour(7, 0);
-    con.cls();
-    con.printLine("Korvalis graphics selection");
-    con.printLine();
-    con.printLine("1   CGA");
-    con.printLine("2   EGA");
-    con.printLine("3   VGA");
-    con.printLine("4   Hercules");
-    con.printLine();
-    const std::string answer = con.inputLine("Enter monitor type: ", false);
-    const double choice = std::floor(numericValue(answer));
-    if (choice < 1 || choice > 4) return 0;
-    const int mode = static_cast<int>(choice);
-    g.s.displayMode = static_cast<float>(mode);
-    if (!writeConfig(mode)) {
-        con.printLine("KV.CFG could not be written: the mode holds for this run only.");
-        con.pause(2);
-    }
-    return mode;
-}
-
-void graphicsSelection(Game& g) { selectGraphicsMode(g); }
-
 ScreenMode screenModeFor(float displayMode) {
     switch (static_cast<int>(displayMode)) {
         case 2: return ScreenMode::EGA;
@@ -104,6 +78,5 @@ ScreenMode screenModeFor(float displayMode) {
     }
 }
 
-void enterGraphicsScreen(Game& g) { g.con.screen(screenModeFor(g.s.displayMode)); }
 
 }  // namespace kv

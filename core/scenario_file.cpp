@@ -27,7 +27,7 @@ constexpr size_t HEADER_BYTES = 12;
 constexpr size_t SHIP_BYTES = 200;
 constexpr size_t GROUP_BYTES = 28;
 constexpr size_t SPREAD_BYTES = 48;
-constexpr const char* NO_LAND = "NONE    ";
+
 static_assert(SHIP_BYTES == 20 + 14 * 2 + 5 * GROUP_BYTES + 4 + 4 + 2 + 2);
 static_assert(SPREAD_BYTES == 12 * 4);
 
@@ -478,39 +478,6 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         ::close(dirFd);
     }
     return true;
-}
-
-void saveGame(Game& g) {
-    const std::string answer = g.con.inputLine("Enter Save File: ", false);
-    if (answer.empty()) return;
-    size_t a = answer.find_first_not_of(" \t");
-    size_t b = answer.find_last_not_of(" \t");
-    const std::string name = a == std::string::npos ? "" : answer.substr(a, b - a + 1);
-    if (!isPlainFileName(name)) {
-        g.con.printLine("Not saved: a save name is a plain name in this directory");
-        return;
-    }
-    // An existing file whose name differs only in case is replaced, not joined by a second.
-    const std::string fileName = findFileNoCase(".", name + ".kv").value_or(name + ".kv");
-
-    if (g.s.landFileName.empty()) g.s.landFileName = NO_LAND;
-    std::vector<std::string> warnings;
-    const std::vector<uint8_t> bytes = encodeScenario(g.s, &warnings);
-    std::string error;
-    if (!writeFileAtomically(fileName, bytes, error)) {
-        std::string line = "Not saved: " + fileName + ": " + error;
-        if (line.size() > 79) line.resize(79);  // one row of the screen
-        g.con.printLine(line);
-        return;
-    }
-    if (!warnings.empty()) {
-        std::string line = warnings.size() == 1
-                               ? "Saved with a value clamped: " + warnings.front()
-                               : "Saved with " + std::to_string(warnings.size()) +
-                                     " values clamped, first: " + warnings.front();
-        if (line.size() > 79) line.resize(79);  // one row of the screen
-        g.con.printLine(line);
-    }
 }
 
 }  // namespace kv

@@ -12,10 +12,10 @@
 
 namespace kv {
 
-struct Game;
-
 // No valid file comes near this size (the largest is 12 + 200 * 50 + 2 + 48 * 100 bytes).
 inline constexpr size_t MAX_SCENARIO_BYTES = 1 << 20;
+// The land file name of a battle without land, as files hold it.
+inline constexpr const char* NO_LAND = "NONE    ";
 
 // Decodes a whole file's bytes into `out` (cleared first). On a fault returns false and sets
 // `error` to one line naming the file and the fault ("BISMARCK.KV: file ends inside ship 3 of 4").
@@ -39,8 +39,5 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 // previous one.
 using RenameFunction = int (*)(const char* from, const char* to);
 RenameFunction setRenameFunction(RenameFunction f);
-
-// The "Q" command: "Enter Save File: ", then the battle written as NAME.kv.
-void saveGame(Game& g);
 
 }  // namespace kv

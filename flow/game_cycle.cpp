@@ -6,6 +6,7 @@
 
 #include "sim/detection.h"
 #include "sim/movement.h"
+#include "screen/layout.h"
 #include "sim/torpedo_runs.h"
 #include "ui/command_loop.h"
 
@@ -89,7 +90,7 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
 
         countQuietMinutes(s);
         if (s.quietMinutes >= 5 && s.torpedoesRunning == 0) {
-            if (con.col() != 1) con.newline();
+            startOwnLine(g);
             con.printLine("Ships have disengaged");
             const std::string answer = con.inputLine("Continue game? ", false);
             if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') {

@@ -167,10 +167,10 @@ uint64_t battleChecksum(const BattleState& s, const RandomSource* rnd) {
     for (const std::string& n : s.jamSideName) h.str(n);
     for (const std::string& n : s.positionName) h.str(n);
     h.key(s.commandKey), h.key(s.pendingKey);
-    h.v(s.assignMode), h.v(s.fireDirection), h.v(s.lastOrderedShip);
-    h.v(s.fireRange), h.v(s.relativeTargetBearing), h.v(s.targetAspect), h.v(s.hitChance);
-    h.v(s.shellsInSalvo), h.v(s.salvoPenetrations), h.v(s.deckHit), h.v(s.penetrationOutcome);
-    h.v(s.nearMissPending), h.v(s.hitGroup), h.v(s.floodingAmount), h.v(s.floodingFromTorpedo);
+    h.v(s.assignMode), h.v(s.salvo.fireDirection), h.v(s.lastOrderedShip);
+    h.v(s.salvo.fireRange), h.v(s.salvo.relativeTargetBearing), h.v(s.salvo.targetAspect), h.v(s.salvo.hitChance);
+    h.v(s.salvo.shellsInSalvo), h.v(s.salvo.salvoPenetrations), h.v(s.salvo.deckHit ? 1.0f : 0.0f), h.v(s.salvo.penetrationOutcome);
+    h.v(s.salvo.nearMissPending ? 1.0f : 0.0f), h.v(s.salvo.hitGroup), h.v(s.floodingAmount), h.v(s.floodingFromTorpedo);
     h.v(s.turnSkipped), h.v(s.endAfterSave), h.v(s.dispatchNow);
     if (const auto* r = dynamic_cast<const Random*>(rnd)) h.u64(r->state()), h.u64(r->draws());
     return h.value();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "flow/display_mode.h"
 #include "core/files.h"
 #include "core/land_file.h"
 #include "core/scenario_file.h"

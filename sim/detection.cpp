@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/geometry.h"
-#include "ui/status.h"
+#include "core/geometry.h"
+#include "screen/layout.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/geometry.h"
+#include "core/geometry.h"
 #include "sim/shoals.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sim/geometry.h"
+#include "core/geometry.h"
 
 namespace kv {
 

@@ -16,6 +16,7 @@
 #include "combat/torpedo_fire.h"
 #include "core/random.h"
 #include "core/scenario_file.h"
+#include "ui/save_game.h"
 #include "sim/computer.h"
 #include "ui/contacts.h"
 #include "ui/info_screens.h"
@@ -36,13 +37,11 @@ enum class Next {
     EndTurn,
 };
 
-int promptTop(const BattleState& s) { return s.displayMode == 3 ? 27 : 23; }
-int promptBottom(const BattleState& s) { return s.displayMode == 3 ? 30 : 25; }
-
-// Prints a line of its own: ends the present line first when the cursor is not in column 1.
-void printOwnLine(Console& con, std::string_view text) {
-    if (con.col() != 1) con.newline();
-    con.printLine(text);
+// A gun order of turret position k; an assignment ends with the list of targets.
+Next gunOrderAt(Game& g, int k) {
+    g.s.salvo.fireDirection = static_cast<int16_t>(k);
+    if (gunOrder(g) == GunOrderEnd::ListTargets) listContacts(g, 'T');
+    return Next::Head;
 }
 
 Key upperKey(Key k) {
@@ -151,12 +150,12 @@ Next dispatchKey(Game& g) {
     switch (c) {
         case 'H': orderCourse(g); return Next::Head;
         case 'E': orderSpeed(g); return Next::Head;
-        case '8': s.fireDirection = 1; gunOrder(g); return Next::Head;
-        case '2': s.fireDirection = 2; gunOrder(g); return Next::Head;
-        case '6': s.fireDirection = 3; gunOrder(g); return Next::Head;
-        case '4': s.fireDirection = 4; gunOrder(g); return Next::Head;
+        case '8': return gunOrderAt(g, 1);
+        case '2': return gunOrderAt(g, 2);
+        case '6': return gunOrderAt(g, 3);
+        case '4': return gunOrderAt(g, 4);
         case 'G': {
-            printOwnLine(con, "Press arrow key for turrets to assign:");
+            printOwnLine(g, "Press arrow key for turrets to assign:");
             s.assignMode = 1;
             const Key next = translateExtended(readCommandKey(con));
             if (next.empty()) return Next::Reprompt;
@@ -178,8 +177,7 @@ Next dispatchKey(Game& g) {
                 s.mapScale = s.mapScale / 1.4f;
             }
             drawTacticalMap(g);
-            con.setTextWindow(promptTop(s), promptBottom(s));
-            con.clearTextWindow();
+            clearPromptWindow(g);
             return Next::Head;
         case 'N': enterMapScale(g); return Next::StatusThenHead;
         case 'M':
@@ -215,7 +213,7 @@ void switchSides(BattleState& s) {
 
 void waitForCommandKey(Game& g) {
     g.con.newline();
-    printOwnLine(g.con, "Enter command:");
+    printOwnLine(g, "Enter command:");
     g.s.pendingKey = g.con.waitKey();
 }
 
@@ -247,11 +245,11 @@ void commandPrompt(Game& g) {
                 [[fallthrough]];
             case Next::Head:
                 setTextColour(g, 7);
-                if (con.col() != 1) con.newline();
+                startOwnLine(g);
                 [[fallthrough]];
             case Next::Reprompt: {
                 s.assignMode = 0;
-                printOwnLine(con, "Enter Command");
+                printOwnLine(g, "Enter Command");
                 Key k;
                 if (!s.pendingKey.empty()) {
                     k = s.pendingKey;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "sim/geometry.h"
-#include "ui/status.h"
+#include "core/geometry.h"
+#include "screen/layout.h"
 
 namespace kv {
 
@@ -76,9 +76,7 @@ void printEntry(Game& g, const Ship& cur, int t, int row) {
 void listContacts(Game& g, char kind) {
     BattleState& s = g.s;
     Console& con = g.con;
-    const bool vga = s.displayMode == 3.0f;
-    const int pageFull = vga ? 27 : 23;  // the row just below the status panel
-    const int promptTop = vga ? 27 : 23, promptBottom = vga ? 30 : 25;
+    const int pageFull = lastPanelRow(s) + 1;  // the row just below the status panel
     const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(kind)));
     const int current = s.currentShip;
     const int count = std::clamp(s.count(), 0, MAX_SHIPS);
@@ -104,8 +102,7 @@ void listContacts(Game& g, char kind) {
         }
     }
 
-    con.setTextWindow(promptTop, promptBottom);
-    con.clearTextWindow();
+    clearPromptWindow(g);
     s.pendingKey = Key::none();  // a key pressed at a page break is not a command
 }
 

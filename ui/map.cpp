@@ -140,7 +140,6 @@ void drawShips(Game& g, float cx, float cy, float scale) {
     Display& d = con.display();
     const Ship& current = s.ship(s.currentShip);
     const int ownSide = current.sideIndex();
-    const bool vga = s.displayMode == 3;
     const int n = std::clamp(s.count(), 0, MAX_SHIPS);
     for (int t = 1; t <= n; ++t) {
         const Ship& sh = s.ship(t);
@@ -151,7 +150,7 @@ void drawShips(Game& g, float cx, float cy, float scale) {
         if (!own && sh.detected == 0) continue;
 
         if (own || sh.detected == 1 || sh.detected == -1) {
-            if (s.displayMode == 2 || vga) {
+            if (colourMode(s)) {
                 const int base = sh.sideIndex() * 4;
                 setTextColour(g, t == s.currentShip ? base + 9 : base + 1);
             }
@@ -244,8 +243,8 @@ bool mapCell(const BattleState& s, float x, float y, float cx, float cy, float s
         c = 20.0f + (x - cx) / (1.3f * scale) * 20.0f;
         if (!(r > 0 && r <= 24 && c >= 0.5f && c <= 39.5f)) return false;
     } else {
-        const float r0 = s.displayMode == 3 ? 13.0f : 11.0f;
-        const float lastRow = s.displayMode == 3 ? 25.0f : 21.0f;
+        const float r0 = tallScreen(s) ? 13.0f : 11.0f;
+        const float lastRow = tallScreen(s) ? 25.0f : 21.0f;
         r = r0 + (cy - y) * r0 / scale;
         c = 26.0f + (x - cx) / scale * 26.0f;
         if (!(r > 0 && r <= lastRow && c >= 0.5f && c <= 51.5f)) return false;
@@ -274,7 +273,7 @@ void drawTacticalMap(Game& g) {
             return;
         }
     }
-    con.locate(s.displayMode == 3 ? 26 : 22, 44);
+    con.locate(lastPanelRow(s), 44);  // the bottom row of the map
     con.printMask(" Scale ##", {s.mapScale});
 }
 

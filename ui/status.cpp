@@ -1,40 +1,24 @@
 // The ship status display: the map viewport on the left, the status panel of the current ship in
-// columns 54 to 80, and the prompt window at the bottom; and the two small screen routines that
-// every display uses (the text colour and the blanking of the panel).
+// columns 54 to 80, and the prompt window at the bottom.
 #include "ui/status.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "sim/geometry.h"
+#include "core/geometry.h"
 #include "ui/map.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kPanelCol = 54;
-constexpr int kPanelWidth = 27;
-
-bool vgaRows(const BattleState& s) { return s.displayMode == 3; }
-int lastPanelRow(const BattleState& s) { return vgaRows(s) ? 26 : 22; }
-int promptTop(const BattleState& s) { return vgaRows(s) ? 27 : 23; }
-int promptBottom(const BattleState& s) { return vgaRows(s) ? 30 : 25; }
+constexpr int kPanelCol = PANEL_COL;
 
 // The map viewport of each screen; the border is drawn one pixel outside it in colour 1.
 void setMapViewport(Game& g) {
-    Display& d = g.con.display();
-    const float mode = g.s.displayMode;
-    if (mode == 2) {
-        d.setViewport(1, 1, 413, 302, 1);
-    } else if (mode == 3) {
-        d.setViewport(1, 1, 413, 413, 1);
-    } else if (mode == 4) {
-        d.setViewport(1, 1, 464, 300, 1);
-    } else {
-        d.setViewport(1, 1, 413, 173, 1);
-    }
+    const ViewportRect v = mapViewport(g.s.displayMode);
+    g.con.display().setViewport(v.x1, v.y1, v.x2, v.y2, 1);
 }
 
 bool pendingIsS(const Key& k) { return k.kind == Key::Kind::Char && (k.code == 'S' || k.code == 's'); }
@@ -163,27 +147,10 @@ void drawPanel(Game& g) {
         }
     }
 
-    con.setTextWindow(promptTop(s), promptBottom(s));
-    con.clearTextWindow();
+    clearPromptWindow(g);
 }
 
 }  // namespace
-
-void setTextColour(Game& g, int c) {
-    if (g.s.displayMode == 2 || g.s.displayMode == 3) g.con.setColour(c);
-}
-
-void clearStatusPanel(Game& g, int fromRow9) {
-    Console& con = g.con;
-    con.resetTextWindow();
-    const int first = fromRow9 > 0 ? 9 : 16;
-    const std::string blanks(kPanelWidth, ' ');
-    for (int row = first; row <= lastPanelRow(g.s); ++row) {
-        con.locate(row, kPanelCol);
-        con.print(blanks);
-    }
-    con.setTextWindow(promptTop(g.s), promptBottom(g.s));
-}
 
 void showStatus(Game& g) {
     BattleState& s = g.s;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "combat/salvo.h"
+#include "screen/layout.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/turret_group.h"
 
@@ -61,9 +62,9 @@ protected:
         s.ship(2) = makeShip("Bastion", 1, 0, 10);
         s.currentShip = 1;
         s.targetShip = 2;
-        s.fireDirection = 1;
-        s.fireRange = 10;
-        s.targetAspect = 180;
+        s.salvo.fireDirection = 1;
+        s.salvo.fireRange = 10;
+        s.salvo.targetAspect = 180;
         con.cls();
         usePromptWindow(g);
     }

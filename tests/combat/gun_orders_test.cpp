@@ -36,7 +36,7 @@ TEST_F(GunOrders, ReadinessTestsOverrideInOrder) {
         grp.ammunition = c.ammo;
         grp.rateOfFire = c.rof;
         grp.turrets = c.turrets;
-        EXPECT_EQ(checkGroupReady(s, 1, 2), c.want) << c.ammo << " " << c.rof << " " << c.turrets;
+        EXPECT_EQ(static_cast<int>(checkGroupReady(s, 1, 2)), c.want) << c.ammo << " " << c.rof << " " << c.turrets;
     }
 }
 
@@ -67,13 +67,17 @@ TEST_F(GunOrders, TargetTestSightingRangeAndTrainLimits) {
         s.ship(2).detected = c.detected;
         s.ship(2).flotation = c.flotation;
         s.ship(1).guns[static_cast<size_t>(c.position)].maxRange = c.maxRange;
-        EXPECT_EQ(checkTarget(s, 1, 2, c.position), c.want) << c.what;
+        const BattleState before = s;
+        TargetBearing found;
+        EXPECT_EQ(static_cast<int>(checkTarget(s, 1, 2, c.position, &found)), c.want) << c.what;
         if (c.want == 0 || c.want == 3) {
-            EXPECT_FLOAT_EQ(s.fireRange, 10) << c.what;
-            EXPECT_FLOAT_EQ(s.relativeTargetBearing, static_cast<float>(c.relative)) << c.what;
+            EXPECT_FLOAT_EQ(found.range, 10) << c.what;
+            EXPECT_FLOAT_EQ(found.relativeBearing, static_cast<float>(c.relative)) << c.what;
         }
+        // A check only looks: the salvo in hand is left as it was.
+        EXPECT_EQ(s.salvo.fireRange, before.salvo.fireRange) << c.what;
     }
-    EXPECT_EQ(checkTarget(s, 1, 0, 1), 1);  // an empty assignment
+    EXPECT_EQ(checkTarget(s, 1, 0, 1), TargetCheck::NotSighted);  // an empty assignment
 }
 
 TEST_F(GunOrders, HitChanceWorkedExampleAndSecondSalvoHalf) {
@@ -122,7 +126,7 @@ TEST_F(GunOrders, RefusalLines) {
             s.ship(2).x = 10 * std::sin(182.6f / 57.3f);
             s.ship(2).y = 10 * std::cos(182.6f / 57.3f);
         }
-        s.fireDirection = static_cast<int16_t>(c.direction);
+        s.salvo.fireDirection = static_cast<int16_t>(c.direction);
         if (c.reply) backend.typeLine(c.reply);
         gunOrder(g);
         EXPECT_NE(screen().find(c.line), std::string::npos) << c.what << "\n" << screen();
@@ -143,7 +147,7 @@ TEST_F(GunOrders, AssignModeMatchesThePrefixPassingOverSunkAndFriendlyShips) {
     s.assignMode = 1;
     s.ship(1).guns[1].rateOfFire = -1.5f;  // fired already: may still be assigned
     backend.typeLine("b");
-    gunOrder(g);
+    EXPECT_EQ(gunOrder(g), GunOrderEnd::ListTargets);
     EXPECT_EQ(s.ship(1).guns[1].assignedTarget, 4);
     EXPECT_EQ(s.targetShip, 4);
     EXPECT_TRUE(s.commandKey.isChar('T'));
@@ -151,7 +155,7 @@ TEST_F(GunOrders, AssignModeMatchesThePrefixPassingOverSunkAndFriendlyShips) {
     // An empty reply clears the assignment and shows the targets again.
     s.commandKey = Key::none();
     backend.typeLine("");
-    gunOrder(g);
+    EXPECT_EQ(gunOrder(g), GunOrderEnd::ListTargets);
     EXPECT_EQ(s.ship(1).guns[1].assignedTarget, 0);
     EXPECT_TRUE(s.commandKey.isChar('T'));
     EXPECT_EQ(rnd.used(), 0u);
@@ -172,10 +176,10 @@ TEST_F(GunOrders, SalvoOfThirteenAndAHalfShellsRoundsAtRandom) {
         resetBattle();
         rnd.push(r);
         misses(r < 0.5f ? 13 : 14);
-        s.fireRange = 10;
+        s.salvo.fireRange = 10;
         fireSalvo(g);
-        EXPECT_EQ(s.shellsInSalvo, r < 0.5f ? 13 : 14);
-        EXPECT_EQ(s.ship(1).guns[1].ammunition, 300 - s.shellsInSalvo);
+        EXPECT_EQ(s.salvo.shellsInSalvo, r < 0.5f ? 13 : 14);
+        EXPECT_EQ(s.ship(1).guns[1].ammunition, 300 - s.salvo.shellsInSalvo);
         EXPECT_EQ(rnd.remaining(), 0u);
     }
 }
@@ -185,15 +189,15 @@ TEST_F(GunOrders, FiringMarksGroupAndTargetAndAnnouncesTheSalvo) {
     s.ship(1).guns[1].ammunition = 10;
     rnd.push(0.5f);
     misses(10);
-    s.fireDirection = 1;
+    s.salvo.fireDirection = 1;
     backend.typeLine("abc");
     gunOrder(g);
-    EXPECT_EQ(s.shellsInSalvo, 10);  // limited by the rounds left
+    EXPECT_EQ(s.salvo.shellsInSalvo, 10);  // limited by the rounds left
     EXPECT_EQ(s.ship(1).guns[1].ammunition, 0);
     EXPECT_EQ(s.ship(1).guns[1].rateOfFire, -1.5f);
     EXPECT_EQ(s.ship(2).detected, -1);
-    EXPECT_NEAR(s.hitChance, 0.365f, 0.001f);  // aimed before the target was marked
-    EXPECT_FLOAT_EQ(s.targetAspect, 180);
+    EXPECT_NEAR(s.salvo.hitChance, 0.365f, 0.001f);  // aimed before the target was marked
+    EXPECT_FLOAT_EQ(s.salvo.targetAspect, 180);
     EXPECT_EQ(s.gunfireThisMinute, 1);
     EXPECT_EQ(panel(17).substr(0, 27), "Firing on Abcdefghijklmnopq");
     EXPECT_EQ(panel(18).substr(0, 16), " 10 shells fired");

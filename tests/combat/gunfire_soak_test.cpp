@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "combat/salvo.h"
+#include "screen/layout.h"
 #include "combat_fixture.h"
 
 using namespace kvtest;
@@ -62,13 +63,13 @@ TEST_F(GunfireSoak, RandomSalvosKeepTheStateSound) {
         if (target >= firer) ++target;
         s.currentShip = static_cast<int16_t>(firer);
         s.targetShip = static_cast<int16_t>(target);
-        s.fireDirection = whole(1, 4);
+        s.salvo.fireDirection = whole(1, 4);
         s.computerOpponent = static_cast<float>(whole(0, 1));
-        const TurretGroup& grp = s.ship(firer).guns[static_cast<size_t>(s.fireDirection)];
-        s.fireRange = uniform(0, 1) * grp.maxRange;
-        s.targetAspect = uniform(0, 359.99f);
-        s.hitChance = uniform(0, 0.7f);
-        s.shellsInSalvo = static_cast<float>(whole(0, 24));
+        const TurretGroup& grp = s.ship(firer).guns[static_cast<size_t>(s.salvo.fireDirection)];
+        s.salvo.fireRange = uniform(0, 1) * grp.maxRange;
+        s.salvo.targetAspect = uniform(0, 359.99f);
+        s.salvo.hitChance = uniform(0, 0.7f);
+        s.salvo.shellsInSalvo = static_cast<float>(whole(0, 24));
 
         const Ship before = s.ship(target);
         resolveSalvo(game);

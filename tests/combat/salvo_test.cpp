@@ -41,18 +41,18 @@ TEST_F(Salvo, OutcomeBoundariesAndTheFloor) {
         } else if (want == "NEAR MISS") {
             rs.push(0.5f);
         }
-        s.hitChance = c.h;
-        s.shellsInSalvo = 1;
+        s.salvo.hitChance = c.h;
+        s.salvo.shellsInSalvo = 1;
         resolveSalvo(game);
         EXPECT_EQ(rowText(display, 23).substr(0, want.size()), want) << c.h << " " << c.r;
         EXPECT_EQ(rs.remaining(), 0u) << c.h << " " << c.r;
-        EXPECT_GE(s.hitChance, 0.01f);
+        EXPECT_GE(s.salvo.hitChance, 0.01f);
     }
 }
 
 TEST_F(Salvo, PlayersViewLinesColoursAndTotals) {
-    s.hitChance = 0.3f;
-    s.shellsInSalvo = 3;
+    s.salvo.hitChance = 0.3f;
+    s.salvo.shellsInSalvo = 3;
     script({0.0f});  // hit
     hitDraws();
     script({0.5f, 0.5f});  // near miss and its hull damage
@@ -76,8 +76,8 @@ TEST_F(Salvo, PlayersViewLinesColoursAndTotals) {
 }
 
 TEST_F(Salvo, MissesStandSideBySideAndBreakPastColumn75) {
-    s.hitChance = 0.01f;
-    s.shellsInSalvo = 16;
+    s.salvo.hitChance = 0.01f;
+    s.salvo.shellsInSalvo = 16;
     for (int i = 0; i < 16; ++i) rnd.push(0.5f);
     resolveSalvo(g);
     std::string fifteen;
@@ -92,8 +92,8 @@ TEST_F(Salvo, ComputersViewNamesTheTargetAndReportsSplashesOnce) {
     s.ship(1).side = 1;
     s.ship(2).side = 0;
     con.setTextWindow(10, 25);  // room for every line
-    s.hitChance = 0.3f;
-    s.shellsInSalvo = 5;
+    s.salvo.hitChance = 0.3f;
+    s.salvo.shellsInSalvo = 5;
     script({0.9f});
     script({0.0f});
     hitDraws();
@@ -116,8 +116,8 @@ TEST_F(Salvo, TwoPlayerGameShowsThePlayersViewToBothSides) {
     s.computerOpponent = 0;
     s.ship(1).side = 1;
     s.ship(2).side = 0;
-    s.hitChance = 0.1f;
-    s.shellsInSalvo = 2;
+    s.salvo.hitChance = 0.1f;
+    s.salvo.shellsInSalvo = 2;
     script({0.9f, 0.9f});
     resolveSalvo(g);
     EXPECT_EQ(rowText(display, 23).substr(0, 10), "MISS MISS ");
@@ -125,7 +125,7 @@ TEST_F(Salvo, TwoPlayerGameShowsThePlayersViewToBothSides) {
 }
 
 TEST_F(Salvo, EmptySalvoOnlyMarksGunfire) {
-    s.shellsInSalvo = 0;
+    s.salvo.shellsInSalvo = 0;
     resolveSalvo(g);
     EXPECT_EQ(s.gunfireThisMinute, 1);
     EXPECT_EQ(screen().find_first_not_of("\n "), std::string::npos);
@@ -135,8 +135,8 @@ TEST_F(Salvo, GoesOnAtTheSameTargetAfterTheGroupLosesAShip) {
     Ship& t = s.ship(2);
     t.shipsInGroup = 2;
     t.damage = 99.99f;
-    s.hitChance = 0.3f;
-    s.shellsInSalvo = 2;
+    s.salvo.hitChance = 0.3f;
+    s.salvo.shellsInSalvo = 2;
     script({0.5f, 0.5f});                       // near miss: 0.075 is more than 0.01 left
     for (int i = 0; i < 15; ++i) rnd.push(0.5f);  // the loss
     script({0.5f, 0.5f});                       // second near miss on the single ship left

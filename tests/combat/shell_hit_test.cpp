@@ -45,25 +45,25 @@ TEST_F(ShellHit, EveryBranchWithScriptedDraws) {
         {"H belt penetrates", none, {0.9f, roll(61), 0.99f, 0.5f}, {"penetrates armor belt"},
          [](const BattleState& st) {
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.75f);
-             EXPECT_EQ(st.salvoPenetrations, 1);
+             EXPECT_EQ(st.salvo.salvoPenetrations, 1);
          }},
         {"H deck holds", none, {0.05f, roll(61), 0.0f, 0.5f}, {"explodes against deck"},
          [](const BattleState& st) {
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.15f);
-             EXPECT_EQ(st.salvoPenetrations, 0);
+             EXPECT_EQ(st.salvo.salvoPenetrations, 0);
          }},
         {"H thin plating does not fuse", [](BattleState& st) { st.ship(2).beltArmor = 0.8f; },
          {0.9f, roll(61), 0.9f, 0.5f}, {"passes through ship without exploding"},
          [](const BattleState& st) {
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.15f);
-             EXPECT_EQ(st.salvoPenetrations, 1);
-             EXPECT_EQ(st.penetrationOutcome, 0);
+             EXPECT_EQ(st.salvo.salvoPenetrations, 1);
+             EXPECT_EQ(st.salvo.penetrationOutcome, Penetration::None);
          }},
         {"B knocks out radar", [](BattleState& st) { st.ship(2).beltArmor = 4; },
          {0.9f, roll(2), 0.5f, 0.5f}, {"knocks out RADAR"},
          [](const BattleState& st) {
              EXPECT_FLOAT_EQ(st.ship(2).radar, 1.99f);
-             EXPECT_EQ(st.deckHit, 1);
+             EXPECT_TRUE(st.salvo.deckHit);
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.75f);
          }},
         {"B held by the belt", none, {0.9f, roll(2), 0.99f, 0.5f}, {"explodes against deck"},
@@ -71,29 +71,29 @@ TEST_F(ShellHit, EveryBranchWithScriptedDraws) {
         {"T1 belt from astern strikes the facing side turret", none,
          {0.9f, roll(6), 0.2f, 0.5f, 0.5f}, {"explodes against Port Turret"},
          [](const BattleState& st) {
-             EXPECT_EQ(st.hitGroup, 4);
+             EXPECT_EQ(st.salvo.hitGroup, 4);
              EXPECT_EQ(st.ship(2).guns[4].turrets, 2);
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.15f);
          }},
         {"T1 belt from ahead destroys the forward turret",
          [](BattleState& st) {
-             st.targetAspect = 30;
+             st.salvo.targetAspect = 30;
              st.ship(2).guns[1].sideArmor = 6;
          },
          {0.9f, roll(6), 0.5f, 0.5f}, {"penetrates and destroys Fwd turret"},
          [](const BattleState& st) {
-             EXPECT_EQ(st.hitGroup, 1);
+             EXPECT_EQ(st.salvo.hitGroup, 1);
              EXPECT_EQ(st.ship(2).guns[1].turrets, 2);
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.75f);
          }},
         {"T3 deck keeps the drawn side", [](BattleState& st) { st.ship(2).guns[3].topArmor = 4; },
          {0.05f, roll(20), 0.2f, 0.5f, 0.5f}, {"penetrates and destroys Stbd turret"},
          [](const BattleState& st) {
-             EXPECT_EQ(st.hitGroup, 3);
+             EXPECT_EQ(st.salvo.hitGroup, 3);
              EXPECT_EQ(st.ship(2).guns[3].turrets, 1);
          }},
         {"T2 belt within the aft arc", none, {0.9f, roll(95), 0.5f, 0.5f},
-         {"explodes against Aft Turret"}, [](const BattleState& st) { EXPECT_EQ(st.hitGroup, 2); }},
+         {"explodes against Aft Turret"}, [](const BattleState& st) { EXPECT_EQ(st.salvo.hitGroup, 2); }},
         {"T2 without turrets is a hull hit", [](BattleState& st) { st.ship(2).guns[2].turrets = 0; },
          {0.9f, roll(95), 0.99f, 0.5f}, {"penetrates armor belt"},
          [](const BattleState& st) { EXPECT_FLOAT_EQ(st.ship(2).damage, 0.75f); }},
@@ -115,7 +115,7 @@ TEST_F(ShellHit, EveryBranchWithScriptedDraws) {
              EXPECT_EQ(st.ship(2).torpedoes.mounts, 1);
              EXPECT_FLOAT_EQ(st.ship(2).torpedoes.loaded, 4);
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.15f);  // the divisor of a non-penetrating hit
-             EXPECT_EQ(st.salvoPenetrations, 0);
+             EXPECT_EQ(st.salvo.salvoPenetrations, 0);
          }},
         {"P without mounts is a hull hit",
          [](BattleState& st) { st.ship(2).torpedoes.mounts = 0; },
@@ -233,14 +233,14 @@ TEST_F(ShellHit, PenetrationWorkedExamplesAndRoundings) {
         TurretGroup& grp = s.ship(1).guns[1];
         grp.calibre = c.calibre;
         grp.barrelLength = c.length;
-        s.fireRange = c.range;
-        s.deckHit = c.deck;
-        s.salvoPenetrations = 0;
+        s.salvo.fireRange = c.range;
+        s.salvo.deckHit = c.deck;
+        s.salvo.salvoPenetrations = 0;
         ScriptedRandom in{c.r}, out{c.r};
         Game gi{s, con, in}, go{s, con, out};
-        EXPECT_EQ(penetrationTest(gi, c.armourIn), 1);
-        EXPECT_EQ(penetrationTest(go, c.armourOut), 0);
-        EXPECT_EQ(s.salvoPenetrations, 1);
+        EXPECT_EQ(penetrationTest(gi, c.armourIn), Penetration::Penetrated);
+        EXPECT_EQ(penetrationTest(go, c.armourOut), Penetration::None);
+        EXPECT_EQ(s.salvo.salvoPenetrations, 1);
     }
 }
 
@@ -248,16 +248,16 @@ TEST_F(ShellHit, FuseTestOnThinPlatingOnlyForHeavyShells) {
     s.ship(1).guns[1].calibre = 14;
     ScriptedRandom through{0.29f};  // above 4/14
     Game g1{s, con, through};
-    EXPECT_EQ(penetrationTest(g1, 0.8f), 2);
-    EXPECT_EQ(s.salvoPenetrations, 1);
+    EXPECT_EQ(penetrationTest(g1, 0.8f), Penetration::PassedThrough);
+    EXPECT_EQ(s.salvo.salvoPenetrations, 1);
     ScriptedRandom fused{0.28f, 0.5f};  // the fuse works; the armour test follows
     Game g2{s, con, fused};
-    EXPECT_EQ(penetrationTest(g2, 0.8f), 1);
+    EXPECT_EQ(penetrationTest(g2, 0.8f), Penetration::Penetrated);
     EXPECT_EQ(fused.remaining(), 0u);
     s.ship(1).guns[1].calibre = 6;  // no fuse draw at 7 inches or less
     ScriptedRandom light{0.99f};
     Game g3{s, con, light};
-    EXPECT_EQ(penetrationTest(g3, 0.8f), 1);
+    EXPECT_EQ(penetrationTest(g3, 0.8f), Penetration::Penetrated);
     EXPECT_EQ(light.remaining(), 0u);
 }
 
@@ -301,12 +301,12 @@ TEST_F(ShellHit, MagazinesBelowOneNeverLeaveNegativeCounts) {
 TEST_F(ShellHit, NearMissDoesATenthOfAPenetratingHit) {
     ScriptedRandom rs{0.5f, 0.5f};
     Game game{s, con, rs};
-    s.nearMissPending = 1;
-    s.penetrationOutcome = 0;
+    s.salvo.nearMissPending = true;
+    s.salvo.penetrationOutcome = Penetration::None;
     applyHullDamage(game);
     EXPECT_FLOAT_EQ(s.ship(2).damage, 0.075f);
-    EXPECT_EQ(s.nearMissPending, 0);
-    s.penetrationOutcome = 1;
+    EXPECT_FALSE(s.salvo.nearMissPending);
+    s.salvo.penetrationOutcome = Penetration::Penetrated;
     applyHullDamage(game);
     EXPECT_FLOAT_EQ(s.ship(2).damage, 0.075f + 0.75f);
 }
@@ -319,13 +319,13 @@ TEST_F(ShellHit, HullDamageDecidesTheLossBeforeAddingIt) {
     rs.insert(rs.end(), 15, 0.5f);
     ScriptedRandom scripted(rs);
     Game game{s, con, scripted};
-    s.penetrationOutcome = 2;  // passed through: the divisor 5, no loss
+    s.salvo.penetrationOutcome = Penetration::PassedThrough;  // passed through: the divisor 5, no loss
     applyHullDamage(game);
     EXPECT_FLOAT_EQ(t.damage, 99.3f + 0.15f / 3);
     EXPECT_EQ(t.shipsInGroup, 3);
     ScriptedRandom again(std::vector<float>(16, 0.5f));
     Game game2{s, con, again};
-    s.penetrationOutcome = 1;
+    s.salvo.penetrationOutcome = Penetration::Penetrated;
     applyHullDamage(game2);
     EXPECT_EQ(t.shipsInGroup, 2);
     EXPECT_FLOAT_EQ(t.damage, 99.3f + 0.05f);
@@ -384,8 +384,8 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         return t;
     }();
     s.ship(1).guns[1].calibre = 6;  // below 7 inches: every shell fuses, every armour of 0 falls
-    s.targetAspect = 100;           // within the forward, aft and starboard arcs
-    s.fireRange = 2;                // below 13.2% of the range: belt hits only
+    s.salvo.targetAspect = 100;           // within the forward, aft and starboard arcs
+    s.salvo.fireRange = 2;                // below 13.2% of the range: belt hits only
     const std::vector<std::pair<std::string, std::string>> marks = {
         {"RADAR", "B"},       {"Fwd turret", "T1"},   {"Stbd turret", "T3"},
         {"Aft turret", "T2"}, {"causes flooding", "F"}, {"torpedo", "P"},
@@ -414,14 +414,14 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         EXPECT_NEAR(counts[branch] / static_cast<double>(shells), share, 0.02) << branch;
 
     // At maximum range a third of the shells strike from above.
-    s.fireRange = s.ship(1).guns[1].maxRange;
+    s.salvo.fireRange = s.ship(1).guns[1].maxRange;
     int deck = 0, counted = 0;
     for (int i = 0; i < shells; ++i) {
         s.ship(2) = fresh;
         resolveShellHit(game);
         if (s.ship(2).radar != fresh.radar) continue;  // a bridge hit always strikes the deck
         ++counted;
-        if (s.deckHit == 1) ++deck;
+        if (s.salvo.deckHit) ++deck;
     }
     EXPECT_NEAR(deck / static_cast<double>(counted), 0.33, 0.02);
 }

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/random.h"
-#include "sim/geometry.h"
+#include "core/geometry.h"
 
 using namespace kv;
 

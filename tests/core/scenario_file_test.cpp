@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/game.h"
 #include "core/scenario_file.h"
+#include "ui/save_game.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"

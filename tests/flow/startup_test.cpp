@@ -1,5 +1,6 @@
 // The display mode and "KV.CFG", the title screen and the scenario prompt, the setup dialogue.
 #include "core/config.h"
+#include "flow/display_mode.h"
 #include "flow/startup.h"
 #include "flow_fixture.h"
 #include "ui/command_loop.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/geometry.h"
+#include "core/geometry.h"
 #include "sim/movement.h"
 #include "tests/support/headless_game.h"
 

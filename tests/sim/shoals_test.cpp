@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sim/geometry.h"
+#include "core/geometry.h"
 #include "sim/movement.h"
 #include "sim/shoals.h"
 #include "tests/support/headless_game.h"

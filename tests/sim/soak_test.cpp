@@ -18,7 +18,7 @@
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
 #include "sim/detection.h"
-#include "sim/geometry.h"
+#include "core/geometry.h"
 #include "sim/movement.h"
 #include "ui/command_loop.h"
 
@@ -220,10 +220,12 @@ void shipTurn(Game& g, Random& r, int k, Reached& reached) {
             const int t = fnRandInt(r, static_cast<float>(s.count()));
             const Ship& tgt = s.ship(t);
             if (t == k || tgt.side == sh.side || tgt.flotation == 0) continue;
-            if (checkGroupReady(s, k, pos) != 0 || checkTarget(s, k, t, pos) != 0) continue;
+            if (checkGroupReady(s, k, pos) != GroupReadiness::Ready ||
+                checkTarget(s, k, t, pos) != TargetCheck::Valid)
+                continue;
             const float flotation = tgt.flotation, damage = tgt.damage, ships = tgt.shipsInGroup;
             s.targetShip = static_cast<int16_t>(t);
-            s.fireDirection = static_cast<int16_t>(pos);
+            s.salvo.fireDirection = static_cast<int16_t>(pos);
             fireSalvo(g);
             ++reached.salvos;
             if (tgt.damage > damage) ++reached.shipsHit;
@@ -248,8 +250,8 @@ bool finite(const Ship& sh) {
 }
 
 bool finite(const BattleState& s) {
-    for (float v : {s.fireRange, s.relativeTargetBearing, s.targetAspect, s.hitChance,
-                    s.shellsInSalvo, s.salvoPenetrations, s.floodingAmount})
+    for (float v : {s.salvo.fireRange, s.salvo.relativeTargetBearing, s.salvo.targetAspect, s.salvo.hitChance,
+                    s.salvo.shellsInSalvo, s.salvo.salvoPenetrations, s.floodingAmount})
         if (!std::isfinite(v)) return false;
     return true;
 }
@@ -312,10 +314,13 @@ TEST(SimulationSoak, RandomBattlesKeepTheirInvariants) {
             ASSERT_TRUE(s.currentShip >= 1 && s.currentShip <= n) << where;
             ASSERT_TRUE(s.targetShip >= 0 && s.targetShip <= n)
                 << where << " target " << s.targetShip;
-            ASSERT_TRUE(s.fireDirection >= 0 && s.fireDirection <= GUN_GROUPS) << where;
-            ASSERT_TRUE(s.hitGroup >= 0 && s.hitGroup <= GUN_GROUPS)
-                << where << " hit group " << s.hitGroup;
-            ASSERT_TRUE(s.penetrationOutcome >= 0 && s.penetrationOutcome <= 2) << where;
+            ASSERT_TRUE(s.salvo.fireDirection >= 0 && s.salvo.fireDirection <= GUN_GROUPS) << where;
+            ASSERT_TRUE(s.salvo.hitGroup >= 0 && s.salvo.hitGroup <= GUN_GROUPS)
+                << where << " hit group " << s.salvo.hitGroup;
+            ASSERT_TRUE(s.salvo.penetrationOutcome == Penetration::None ||
+                        s.salvo.penetrationOutcome == Penetration::Penetrated ||
+                        s.salvo.penetrationOutcome == Penetration::PassedThrough)
+                << where;
             for (int i = 1; i <= n; ++i) {
                 const Ship& sh = s.ship(i);
                 const Ship& was = start.ship(i);

@@ -187,23 +187,23 @@ TEST(CommandPrompt, KeyTableRoutesEveryKey) {
          [](Turn& t) { EXPECT_TRUE(t.shows("Enter ordered course:")); }},
         {"E asks for a speed", chars("E\rx"),
          [](Turn& t) { EXPECT_TRUE(t.shows("Enter ordered speed:")); }},
-        {"8 forward", chars("8x"), [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 1); }},
-        {"2 aft", chars("2x"), [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 2); }},
-        {"6 starboard", chars("6x"), [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 3); }},
-        {"4 port", chars("4x"), [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 4); }},
+        {"8 forward", chars("8x"), [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 1); }},
+        {"2 aft", chars("2x"), [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 2); }},
+        {"6 starboard", chars("6x"), [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 3); }},
+        {"4 port", chars("4x"), [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 4); }},
         {"up arrow", [](HeadlessBackend& b) { b.pushExt(scan::Up); b.type("x"); },
-         [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 1); }},
+         [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 1); }},
         {"down arrow", [](HeadlessBackend& b) { b.pushExt(scan::Down); b.type("x"); },
-         [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 2); }},
+         [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 2); }},
         {"right arrow", [](HeadlessBackend& b) { b.pushExt(scan::Right); b.type("x"); },
-         [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 3); }},
+         [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 3); }},
         {"left arrow", [](HeadlessBackend& b) { b.pushExt(scan::Left); b.type("x"); },
-         [](Turn& t) { EXPECT_EQ(t.s.fireDirection, 4); }},
+         [](Turn& t) { EXPECT_EQ(t.s.salvo.fireDirection, 4); }},
         {"G then arrow assigns; assign mode lasts to the next Enter Command",
          [](HeadlessBackend& b) { b.type("g"); b.pushExt(scan::Up); b.type("gx"); },
          [](Turn& t) {
              EXPECT_TRUE(t.shows("Press arrow key for turrets to assign:"));
-             EXPECT_EQ(t.s.fireDirection, 1);
+             EXPECT_EQ(t.s.salvo.fireDirection, 1);
              EXPECT_EQ(t.s.assignMode, 1.0f);  // "x" came straight after the second "G"
          }},
         {"G then H: dispatched without Enter Command", chars("gh\rx"),

@@ -1,4 +1,4 @@
-#include "sim/geometry.h"
+#include "core/geometry.h"
 
 #include <cmath>
 
