@@ -14,6 +14,12 @@ namespace {
 // The draw that makes fnRandInt(100) give `roll`.
 float roll(int n) { return (static_cast<float>(n) - 0.5f) / 100.0f; }
 
+// The target made a group of n ships.
+Ship& groupOf(BattleState& st, float n) {
+    st.ship(2).shipsInGroup = n;
+    return st.ship(2);
+}
+
 class ShellHit : public CombatTest {
 protected:
     void run(std::vector<float> rs) {
@@ -196,6 +202,31 @@ TEST_F(ShellHit, EveryBranchWithScriptedDraws) {
          [](const BattleState& st) {
              EXPECT_EQ(st.ship(2).shipsInGroup, 1);
              EXPECT_FLOAT_EQ(st.ship(2).damage, 50);  // the hit is not applied
+         }},
+        // A group of fewer than two ships (1.5 from a file) takes its hits as one ship: each
+        // hit too heavy for one of two ships is applied instead of costing a ship.
+        {"H on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).damage = 99.5f; },
+         {0.9f, roll(61), 0.99f, 0.5f}, {"penetrates armor belt"},
+         [](const BattleState& st) {
+             EXPECT_FLOAT_EQ(st.ship(2).damage, 100);  // 0.75 / 1.5
+             EXPECT_FLOAT_EQ(st.ship(2).shipsInGroup, 1.5f);
+         }},
+        {"F on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).flotation = 0.9f; },
+         {0.9f, roll(30), 0.99f, 0.5f, 0.5f}, {"penetrates armor belt and causes flooding"},
+         [](const BattleState& st) {
+             EXPECT_FLOAT_EQ(st.ship(2).flotation, -0.1f);
+             EXPECT_FLOAT_EQ(st.ship(2).maxSpeed, 28 * std::sqrt(0.1f / 0.9f));
+             EXPECT_FLOAT_EQ(st.ship(2).damage, 0.5f);
+         }},
+        {"P warheads on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).damage = 97; },
+         {0.9f, roll(40), 0.2f, 0.99f, 0.5f, 0.1f, 0.5f, 0.5f},
+         {"explodes warhead in torpedo magazine!", "Ship Explodes"},
+         [](const BattleState& st) { EXPECT_FLOAT_EQ(st.ship(2).damage, 97 + 5 / 1.5f + 0.5f); }},
+        {"V4 on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).damage = 50; },
+         {0.9f, roll(100), 0.99f, 0.9f, 0.3f, 0.5f, 0.5f}, {"penetrates Aft Magazine"},
+         [](const BattleState& st) {
+             EXPECT_FLOAT_EQ(st.ship(2).damage, 50 + 56.25f / 1.5f + 0.5f);
+             EXPECT_EQ(st.ship(2).guns[2].turrets, 0);
          }},
         {"V4 empty magazine", [](BattleState& st) { st.ship(2).guns[2].ammunition = 0; },
          {0.9f, roll(100), 0.99f, 0.9f, 0.3f, 0.5f}, {"penetrates armor belt"},
