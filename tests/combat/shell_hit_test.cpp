@@ -423,7 +423,7 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         {"engine room", "E"}, {"steering", "V"},      {"Boiler", "V"},
         {"major flooding", "V"}, {"Magazine", "V"},   {"penetrates armor belt", "H"},
     };
-    std::map<std::string, int> counts;
+    std::map<std::string, int> counts, seen;  // shells by branch, and by the mark that told it
     const int shells = 10000;
     for (int i = 0; i < shells; ++i) {
         s.ship(2) = fresh;
@@ -433,6 +433,7 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         for (const auto& [mark, branch] : marks) {
             if (text.find(mark) != std::string::npos) {
                 ++counts[branch];
+                ++seen[mark];
                 break;
             }
         }
@@ -441,8 +442,12 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         {"B", 0.03}, {"T1", 0.05}, {"T3", 0.17}, {"F", 0.11}, {"P", 0.14},
         {"H", 0.31}, {"E", 0.11}, {"T2", 0.06}, {"V", 0.02},
     };
-    for (const auto& [branch, share] : shares)
-        EXPECT_NEAR(counts[branch] / static_cast<double>(shells), share, 0.02) << branch;
+    // Within four standard errors of each share: a branch never reached fails, the rarest too.
+    for (const auto& [branch, share] : shares) {
+        const double tolerance = 4 * std::sqrt(share * (1 - share) / shells);
+        EXPECT_NEAR(counts[branch] / static_cast<double>(shells), share, tolerance) << branch;
+    }
+    for (const auto& [mark, branch] : marks) EXPECT_GT(seen[mark], 0) << mark << " never shown";
 
     // At maximum range a third of the shells strike from above.
     s.salvo.fireRange = s.ship(1).guns[1].maxRange;
