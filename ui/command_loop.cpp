@@ -75,7 +75,7 @@ Key translateExtended(const Key& k) {
 
 // Surprise: the computer side stays surprised for a whole number of minutes from min to max.
 // INT(r x n) + 1 is worked in double and never held in an int: the answers may be any number a
-// float can hold, so n may be far beyond an int, or a float (-3E38 to 3E38).
+// float can hold, so n may pass the range of an int, even that of a float (-3E38 to 3E38).
 void enterSurprise(Game& g) {
     const double lo = std::nearbyint(
         g.con.inputNumber("Enter minimum number of minutes of suprise: ", false));
