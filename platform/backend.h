@@ -39,6 +39,8 @@ public:
     virtual uint64_t nowMs() = 0;
     // Lets time pass without input (tones, beeps). Headless: advances the virtual clock.
     virtual void sleepMs(int ms) = 0;
+    // Sound only: both return at once. The Console owns the waiting (sleepMs), and skips it with
+    // --fast.
     virtual void beep() = 0;
     virtual void tone(int hz, int ms) = 0;
 };

@@ -521,7 +521,7 @@ void Console::tone(int hz, double ticks) {
     if (!(ticks > 0)) return;
     const int ms = static_cast<int>(std::lround(ticks * 1000.0 / 18.2));
     flush();
-    backend_.tone(hz, ms);
+    backend_.tone(hz, ms);  // starts the sound; the time it lasts passes here, once
     if (!fast_) backend_.sleepMs(ms);
 }
 

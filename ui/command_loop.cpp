@@ -7,8 +7,10 @@
 // (after "G", or a key pressed on an information screen), or to the end of the turn.
 #include "ui/command_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -72,15 +74,18 @@ Key translateExtended(const Key& k) {
 }
 
 // Surprise: the computer side stays surprised for a whole number of minutes from min to max.
+// INT(r x n) + 1 is worked in double and never held in an int: the answers may be any number a
+// float can hold, so n may pass the range of an int, even that of a float (-3E38 to 3E38).
 void enterSurprise(Game& g) {
     const double lo = std::nearbyint(
         g.con.inputNumber("Enter minimum number of minutes of suprise: ", false));
     const double hi = std::nearbyint(
         g.con.inputNumber("Enter maximum number of minutes of suprise: ", false));
-    const auto n = static_cast<float>(hi - lo + 1);
-    float minutes = static_cast<float>(lo - 1) + static_cast<float>(fnRandInt(g.rnd, n));
-    if (minutes < 0) minutes = 0;
-    g.s.surpriseMinutes = minutes;
+    const double n = hi - lo + 1;
+    const double r = g.rnd.next();
+    const double minutes = (lo - 1) + (std::floor(r * n) + 1);
+    g.s.surpriseMinutes = static_cast<float>(
+        std::clamp(minutes, 0.0, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 // Help page 1, and page 2 after "M". The key that ends a page waits in pendingKey for the prompt.

@@ -451,9 +451,8 @@ void TtyBackend::beep() {
     ::beep();
 }
 
-void TtyBackend::tone(int /*hz*/, int ms) {
-    // The terminal has no tone generator: silent, but the time passes.
-    sleepMs(ms);
+void TtyBackend::tone(int /*hz*/, int /*ms*/) {
+    // The terminal has no tone generator: silent. The console lets the time pass.
 }
 
 }  // namespace kv

@@ -56,9 +56,12 @@ std::map<std::string, std::string> directory() {
 
 class RecordingTest : public FlowTest {
 protected:
-    // Two battles with two players: in the first, two minutes of "0" for both ships, then a
-    // save as "save1" and no more; in the second, the saved battle is loaded (a file the
-    // recording does not hold: the replay makes it again) and left after one minute.
+    // Two battles: in the first, with two players, two minutes of "0" for both ships, then a
+    // save as "save1" and no more; in the second, against the computer, the saved battle is
+    // loaded (a file the recording does not hold: the replay makes it again) and left after one
+    // minute. The ships carry no guns and no torpedoes: nobody can fire, so neither battle ends
+    // or disengages early, and the keys fall where the script puts them whatever the computer
+    // orders for its ship.
     void SetUp() override {
         FlowTest::SetUp();
         writeFile("KV.CFG", "2\n");
@@ -89,8 +92,8 @@ protected:
         keys.typeLine("5");
         keys.typeLine("1");      // against the computer
         keys.typeLine("1");
-        keys.type("0");          // minute 1 (the computer moves ship 2); "Q" in minute 2
-        keys.type("Q");
+        keys.type("0");          // minute 1, ship 1; ship 2's turns are the computer's
+        keys.type("Q");          // minute 2
         keys.typeLine("");       // not saved
         keys.typeLine("N");
         keys.typeLine("R");
@@ -145,7 +148,7 @@ TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayer
     EXPECT_NE(text.find("seed 4242 #"), text.rfind("seed 4242 #"));  // one for each battle
     EXPECT_NE(text.find("sum 1 2 "), std::string::npos);
     EXPECT_NE(text.find("sum 2 1 "), std::string::npos);
-    EXPECT_NE(text.find("over 2 2 "), std::string::npos);
+    EXPECT_NE(text.find("over 2 2 "), std::string::npos);  // ship 2 took no key in minute 1
     EXPECT_TRUE(text.ends_with(lines(text).back() + "\n"));
     EXPECT_TRUE(lines(text).back().starts_with("end #"));
 

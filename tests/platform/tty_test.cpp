@@ -1,6 +1,7 @@
 // The terminal backend: braille blocks, colours, keys, and the backend itself on a pseudo-terminal.
 
 // Platform headers before curses.h, whose macros (box, clear, ...) would clash with them.
+#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/tty/tty_backend.h"
 
@@ -247,6 +248,16 @@ private:
     }
 };
 
+// A machine without pseudo-terminals skips these tests; in CI (CI set) that is a fault.
+#define REQUIRE_PTY(pty)                                                                    \
+    do {                                                                                    \
+        if (!(pty).ok()) {                                                                  \
+            const char* ci = std::getenv("CI");                                             \
+            if (ci != nullptr && *ci != '\0') FAIL() << "no pseudo-terminals on this machine"; \
+            GTEST_SKIP() << "no pseudo-terminals on this machine";                          \
+        }                                                                                   \
+    } while (false)
+
 class TtyOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -266,7 +277,7 @@ protected:
 
 TEST_F(TtyOnPty, TextAndBrailleReachTheTerminalAndARepaintSendsOnlyTheChange) {
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     d.setMode(ScreenMode::EGA);
     for (int x = 0; x < 100; ++x) d.setPixel(x, 20, 14);  // a yellow line across cells
@@ -300,7 +311,7 @@ TEST_F(TtyOnPty, TextAndBrailleReachTheTerminalAndARepaintSendsOnlyTheChange) {
 
 TEST_F(TtyOnPty, CursorShowsOnlyWhileALineIsTyped) {
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     putText(d, 18, 5, "Enter Scenario: ");
     TtyBackend tty(pty.out, pty.in, "xterm-256color");
@@ -327,7 +338,7 @@ TEST_F(TtyOnPty, CursorShowsOnlyWhileALineIsTyped) {
 TEST_F(TtyOnPty, WithoutUtf8TheMapIsDrawnInAscii) {
     setenv("LC_ALL", "C", 1);
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     d.setMode(ScreenMode::CGA);
     d.fillBox(0, 0, 15, 7, 1);  // two full cells
@@ -341,7 +352,7 @@ TEST_F(TtyOnPty, WithoutUtf8TheMapIsDrawnInAscii) {
 
 TEST_F(TtyOnPty, TerminalSequencesBecomeKeys) {
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     TtyBackend tty(pty.out, pty.in, "xterm-256color");
     struct Case { const char* cap; Key key; };
     const Case caps[] = {{"kcuu1", Key::ext(scan::Up)},    {"kcud1", Key::ext(scan::Down)},
@@ -373,7 +384,7 @@ TEST_F(TtyOnPty, TerminalSequencesBecomeKeys) {
 
 TEST_F(TtyOnPty, SmallTerminalShowsTheSizeLineThenTheDisplayOnceItFits) {
     Pty pty(70, 20);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     d.setMode(ScreenMode::Text);
     putText(d, 7, 38, "KORVALIS");
@@ -395,6 +406,32 @@ TEST_F(TtyOnPty, SmallTerminalShowsTheSizeLineThenTheDisplayOnceItFits) {
     EXPECT_EQ(tty.readKey(2000), Key::ch('y'));
     out = pty.take();
     EXPECT_NE(out.find("KORVALIS"), std::string::npos);
+}
+
+TEST_F(TtyOnPty, ATonePassesItsTimeOnceAndNoneWhenFast) {
+    Pty pty(80, 25);
+    REQUIRE_PTY(pty);
+    Display d;
+    TtyBackend tty(pty.out, pty.in, "xterm-256color");
+    Console con(d, tty);
+    // Measured on the backend's own clock, the one its waits use.
+    const auto took = [&tty](auto play) {
+        const uint64_t start = tty.nowMs();
+        play();
+        return tty.nowMs() - start;
+    };
+    // 5.46 ticks of 1/18.2 s are 300 ms; twice that would be the console and the terminal both
+    // waiting.
+    const uint64_t tone = took([&con] { con.tone(440, 5.46); });
+    EXPECT_GE(tone, 300u);
+    EXPECT_LT(tone, 550u);
+    con.setFast(true);
+    EXPECT_LT(took([&con] {
+                  con.tone(440, 5.46);
+                  con.tone(880, 18.2);
+                  con.beep();
+              }),
+              150u);
 }
 
 }  // namespace

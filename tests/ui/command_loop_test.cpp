@@ -296,6 +296,9 @@ TEST(CommandPrompt, SurpriseIsUniformFromMinToMax) {
         {"5", "5", 0.9f, 5},  {"0", "0", 0.3f, 0},  {"3", "5", 0.0f, 3},
         {"3", "5", 0.99f, 5}, {"3", "5", 0.5f, 4},  {"5", "3", 0.5f, 4},  // min above max
         {"-5", "-3", 0.5f, 0},                                            // negative: 0
+        // Ranges beyond any whole-number type: still a number from min to max.
+        {"0", "1E30", 0.5f, 5E29f}, {"-3E38", "3E38", 0.75f, 1.5E38f}, {"3E38", "-3E38", 0.5f, 0},
+        {"0", "3.4E38", 0.999f, 3.3966E38f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.min) + ".." + c.max);
@@ -306,7 +309,7 @@ TEST(CommandPrompt, SurpriseIsUniformFromMinToMax) {
         t.backend.typeLine(c.max);
         t.backend.type("x");
         commandPrompt(t.g);
-        EXPECT_EQ(t.s.surpriseMinutes, c.expected);
+        EXPECT_FLOAT_EQ(t.s.surpriseMinutes, c.expected);
         EXPECT_EQ(t.rnd.remaining(), 0u);
     }
     Turn t;
