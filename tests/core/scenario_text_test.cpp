@@ -63,15 +63,17 @@ struct StateMaker {
             Ship& sh = s.ship(i);
             sh.name = text(20);
             for (float* f : {&sh.length, &sh.beam, &sh.beltArmor, &sh.deckArmor, &sh.flotation,
-                             &sh.maxSpeed, &sh.radar, &sh.damage, &sh.orderedCourse,
-                             &sh.orderedSpeed, &sh.damageFactor, &sh.shipsInGroup, &sh.speed})
+                             &sh.maxSpeed, &sh.radar, &sh.damage, &sh.orderedSpeed,
+                             &sh.damageFactor, &sh.shipsInGroup, &sh.speed})
                 *f = tenths();
+            // Courses are brought into 0..360 when loaded.
+            sh.orderedCourse = static_cast<float>(rng() % 3600) / 10.0f;
             sh.turnRate = (rng() % 4 == 0) ? -static_cast<float>(1 + rng() % 2)
                                             : static_cast<float>(rng() % 32768) / 10.0f;
             sh.side = static_cast<float>(rng() % 2);
             sh.x = single();
             sh.y = single();
-            sh.course = i16();
+            sh.course = static_cast<float>(rng() % 360);
             for (int k = 1; k <= GUN_GROUPS; ++k) {
                 TurretGroup& g = sh.guns[static_cast<size_t>(k)];
                 if (rng() % 3 == 0) continue;  // an absent group
@@ -302,8 +304,30 @@ TEST(ScenarioTextCheck, GameFaultsAndWarnings) {
                                "bearing = 0.0\nwarhead = 500.0\n";
     EXPECT_FALSE(scenarioFromText(faults, s, notes));
     std::string all = notesText(notes);
-    EXPECT_NE(all.find("t.toml:11: ship 1 (ONE): side must be 0 or 1"), std::string::npos) << all;
+    EXPECT_NE(all.find("t.toml:11: ship 1 (ONE): side 3 must be 0 or 1"), std::string::npos) << all;
     EXPECT_NE(all.find("t.toml:34: spread 1: target must be a ship number from 1 to 1"),
+              std::string::npos) << all;
+}
+
+// Courses outside the circle, as an older file or a hand-edited text may hold them, are brought
+// into it when the text is read, each with a warning on its line.
+TEST(ScenarioTextCheck, CoursesOutsideTheCircleAreBroughtIntoIt) {
+    BattleState s;
+    clearBattleState(s);
+    s.shipCount = 1;
+    s.ship(1).name = "ONE";
+    s.ship(1).orderedCourse = 360;
+    s.ship(1).course = -90;
+    const std::string text = scenarioToText(s, "T");
+    BattleState back;
+    std::vector<ScenarioNote> notes;
+    ASSERT_TRUE(scenarioFromText(text, back, notes)) << notesText(notes);
+    EXPECT_EQ(back.ship(1).orderedCourse, 0);
+    EXPECT_EQ(back.ship(1).course, 270);
+    const std::string all = notesText(notes);
+    EXPECT_NE(all.find(":17: warning: ship 1 (ONE) orderedCourse: 360 is taken as 0.0"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find(":23: warning: ship 1 (ONE) course: -90 is taken as 270"),
               std::string::npos) << all;
 }
 
