@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/text.h"
 
 namespace kv {
 
@@ -53,9 +54,7 @@ public:
         while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
                text_[pos_] != '\r')
             ++pos_;
-        std::string s(text_.substr(start, pos_ - start));
-        while (!s.empty() && isBlank(s.back())) s.pop_back();
-        return s;
+        return trimRight(text_.substr(start, pos_ - start), " \t\r\n\f\v");
     }
 
 private:
