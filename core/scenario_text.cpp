@@ -25,7 +25,6 @@ using Field = StoredField<R>;
 
 const char* const kGroupNames[GUN_GROUPS + 1] = {"", "Fwd", "Aft", "Stbd", "Port"};
 constexpr const char* kTorpedoTable = "torpedoes";
-constexpr size_t kNameLength = 20;
 constexpr size_t kLandNameLength = 8;
 
 int decimalsOf(Stored k) {
@@ -281,7 +280,7 @@ void readShip(const toml::table& tbl, int index, Ship& ship, ScenarioLines& line
             rd.fault(lineOfNode(*n), label + " name: must be a text in quotes");
         } else if (!(bytes = bytesOf(str->get()))) {
             rd.fault(lineOfNode(*n), label + " name: holds a character the game cannot store");
-        } else if (bytes->size() > kNameLength) {
+        } else if (bytes->size() > SHIP_NAME_BYTES) {
             rd.fault(lineOfNode(*n), label + " name: \"" + *bytes + "\" is longer than 20 characters");
         } else {
             ship.name = *bytes;
