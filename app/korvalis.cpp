@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--version") {
-            std::printf("korvalis 2.54\n");
+            std::printf("korvalis %s\n", KV_VERSION);
             return 0;
         }
         if (a == "--fast") {

@@ -13,9 +13,7 @@ namespace kv {
 void saveGame(Game& g) {
     const std::string answer = g.con.inputLine("Enter Save File: ", false);
     if (answer.empty()) return;
-    size_t a = answer.find_first_not_of(" \t");
-    size_t b = answer.find_last_not_of(" \t");
-    const std::string name = a == std::string::npos ? "" : answer.substr(a, b - a + 1);
+    const std::string name = trim(answer, " \t");
     if (!isPlainFileName(name)) {
         g.con.printLine("Not saved: a save name is a plain name in this directory");
         return;
