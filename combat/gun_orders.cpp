@@ -8,16 +8,12 @@
 
 #include "combat/salvo.h"
 #include "core/geometry.h"
+#include "core/text.h"
 #include "screen/layout.h"
 
 namespace kv {
 
 namespace {
-
-std::string upperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool validShip(const BattleState& s, int i) { return i >= 1 && i <= s.count() && i <= MAX_SHIPS; }
 

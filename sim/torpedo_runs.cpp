@@ -35,10 +35,10 @@ Then loseOne(Game& g, int ship) {
     return Then::Done;
 }
 
-Then keelBroken(Game& g, int ship, float n) {
+Then keelBroken(Game& g, int ship) {
     Ship& sh = g.s.ship(ship);
     printOwnLine(g, "Ship's keel broken");
-    if (n > 1) return loseOne(g, ship);
+    if (losesWholeShips(sh)) return loseOne(g, ship);
     sh.damage = sh.damage / 2 + 50;
     sh.damageFactor = sh.damageFactor * 2;
     return Then::Flood;
@@ -49,13 +49,13 @@ Then keelBroken(Game& g, int ship, float n) {
 Then magazineExplodes(Game& g, int ship, float n) {
     Ship& sh = g.s.ship(ship);
     TurretGroup& grp = sh.guns[static_cast<size_t>(fnRandInt(g.rnd, GUN_GROUPS))];
-    if (grp.magazines < 1) return keelBroken(g, ship, n);
+    if (grp.magazines < 1) return keelBroken(g, ship);
     const float ammunition = static_cast<float>(grp.ammunition);
     const float md =
         sh.damageFactor * grp.shellWeight * g.rnd.next() * ammunition / (grp.magazines * 3600);
-    if (!(md > 0)) return keelBroken(g, ship, n);
+    if (!(md > 0)) return keelBroken(g, ship);
     printOwnLine(g, "Magazine Explodes");
-    if (n > 1 && sh.damage + md > 100) return loseOne(g, ship);
+    if (losesWholeShips(sh) && sh.damage + md > 100) return loseOne(g, ship);
     sh.damage = sh.damage + md / n;
     if (sh.damage > 100) {
         printOwnLine(g, "Ship Explodes");
@@ -99,7 +99,7 @@ Then hitEffect(Game& g, int ship, float n, float& fl) {
         fl = fl + 0.5f + rnd.next();
         return Then::Flood;
     }
-    return keelBroken(g, ship, n);
+    return keelBroken(g, ship);
 }
 
 // One torpedo of spread sp striking ship s.
@@ -123,7 +123,7 @@ void torpedoHit(Game& g, const TorpedoSpread& sp, int ship) {
     const float dp = sp.warhead * std::sqrt(sh.damageFactor) * (g.rnd.next() + 0.5f) / 140;
     float fl = g.rnd.next() + 0.5f;
     const float n = sh.shipsInGroup;
-    if (n > 1 && ((100 - sh.damage) / n < dp || sh.flotation / n < fl)) {
+    if (losesWholeShips(sh) && ((100 - sh.damage) / n < dp || sh.flotation / n < fl)) {
         loseShipFromGroup(g, ship);
         return;
     }
