@@ -55,16 +55,6 @@ std::string trimRight(std::string t) {
     return t;
 }
 
-// A ship of side 0 gets the computer's orders with every side exchanged, so that it commands
-// side 1 as the computer always does.
-void computerTurnForEither(Game& g) {
-    const bool exchange = g.s.currentShip >= 1 && g.s.currentShip <= g.s.count() &&
-                          g.s.ship(g.s.currentShip).side == 0;
-    if (exchange) switchSides(g.s);
-    runShipTurn(g);
-    if (exchange) switchSides(g.s);
-}
-
 bool inAction(const Ship& sh) { return sh.flotation != 0 && sh.damage < 100; }
 
 std::string jsonText(const std::string& t) {
@@ -91,6 +81,23 @@ std::string fixed(double v, int decimals) {
 double share(int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; }
 
 }  // namespace
+
+void computerTurnForEither(Game& g) {
+    const bool exchange = g.s.currentShip >= 1 && g.s.currentShip <= g.s.count() &&
+                          g.s.ship(g.s.currentShip).side == 0;
+    if (exchange) switchSides(g.s);
+    runShipTurn(g);
+    if (exchange) switchSides(g.s);
+}
+
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases) {
+    g.s.computerOpponent = 1;
+    phases.shipTurn = computerTurnForEither;
+    phases.continueAfterDisengagement = [](Game&) { return false; };
+    phases.battleOver = [](Game&) { return BattleEnd::Quit; };
+    phases.minuteLimit = minuteLimit;
+    runGameCycle(g, phases);
+}
 
 ShipFate shipFate(const Ship& ship) {
     if (ship.flotation <= 0) return ShipFate::Sunk;
@@ -171,16 +178,9 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
     Game g{s, con, rnd};
 
     s.visibility = o.visibility <= 0 ? 999 : o.visibility;
-    s.computerOpponent = 1;
     s.displayMode = 2;
     con.screen(screenModeFor(s.displayMode));
-
-    CyclePhases phases;
-    phases.shipTurn = computerTurnForEither;
-    phases.continueAfterDisengagement = [](Game&) { return false; };
-    phases.battleOver = [](Game&) { return BattleEnd::Quit; };
-    phases.minuteLimit = o.minutes;
-    runGameCycle(g, phases);
+    playComputerBattle(g, o.minutes);
 
     BattleOutcome out;
     out.minutes = s.battleTime;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/battle_state.h"
+#include "core/game.h"
+#include "flow/game_cycle.h"
 
 namespace kv {
 
@@ -19,6 +21,14 @@ struct BatchOptions {
     float minutes = 120;    // a battle still going after this minute is stopped and drawn
     int jobs = 1;           // threads
 };
+
+// A ship's turn with the computer commanding both sides: a ship of side 0 gets its orders with
+// every side exchanged, so that it commands side 1 as the computer always does.
+void computerTurnForEither(Game& g);
+// Plays the battle in `g` from its first minute with the computer commanding both sides, until a
+// side has nothing left in action, the ships disengage (and do not go on) or the minute limit
+// (when above 0) has been played; no final report. The other phases are taken from `phases`.
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases = CyclePhases());
 
 // A ship's fate at the end of a battle: sunk; out of action aground (wrecked) or afloat
 // (crippled); or still afloat or aground and in action.
