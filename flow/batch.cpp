@@ -23,6 +23,7 @@
 #include "flow/game_cycle.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "sim/detection.h"
 #include "ui/command_loop.h"
 
 namespace kv {
@@ -90,9 +91,26 @@ void computerTurnForEither(Game& g) {
     if (exchange) switchSides(g.s);
 }
 
-void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases) {
+// Nobody reads a batch battle's messages: they scroll through the bottom row alone, which costs
+// far less than scrolling the whole screen for every line.
+template <typename Phase>
+std::function<void(Game&)> onBottomRow(Phase phase) {
+    return [phase](Game& g) {
+        const int rows = g.con.windowBottom();
+        if (g.con.windowTop() != rows) g.con.setTextWindow(rows, rows);
+        phase(g);
+    };
+}
+
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet) {
     g.s.computerOpponent = 1;
     phases.shipTurn = computerTurnForEither;
+    if (quiet) {
+        phases.detect = [](Game& game) { findContacts(game.s); };  // no report to read
+        phases.shipTurn = onBottomRow(phases.shipTurn);
+        phases.movement = onBottomRow(phases.movement);
+        phases.torpedoes = onBottomRow(phases.torpedoes);
+    }
     phases.continueAfterDisengagement = [](Game&) { return false; };
     phases.battleOver = [](Game&) { return BattleEnd::Quit; };
     phases.minuteLimit = minuteLimit;
@@ -178,9 +196,10 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
     Game g{s, con, rnd};
 
     s.visibility = o.visibility <= 0 ? 999 : o.visibility;
+    // The text screen of the display mode's size, without its graphics: nothing is drawn.
     s.displayMode = 2;
-    con.screen(screenModeFor(s.displayMode));
-    playComputerBattle(g, o.minutes);
+    con.screen(ScreenMode::Text);
+    playComputerBattle(g, o.minutes, CyclePhases(), true);
 
     BattleOutcome out;
     out.minutes = s.battleTime;

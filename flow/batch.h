@@ -28,7 +28,10 @@ void computerTurnForEither(Game& g);
 // Plays the battle in `g` from its first minute with the computer commanding both sides, until a
 // side has nothing left in action, the ships disengage (and do not go on) or the minute limit
 // (when above 0) has been played; no final report. The other phases are taken from `phases`.
-void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases = CyclePhases());
+// Quiet: the messages scroll through the bottom row of the screen alone and the contacts are
+// not reported (nobody reads them).
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases = CyclePhases(),
+                        bool quiet = false);
 
 // A ship's fate at the end of a battle: sunk; out of action aground (wrecked) or afloat
 // (crippled); or still afloat or aground and in action.

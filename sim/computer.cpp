@@ -4,6 +4,7 @@
 #include "sim/computer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "combat/gun_orders.h"
@@ -104,34 +105,84 @@ int fireGuns(Game& g, int own) {
     return maneuverTarget;
 }
 
-// The most valuable enemy for a torpedo attack (long, slow and near), or 0. Heavy ships (damage
-// factor above 50) are considered only one time in five.
-int chooseTorpedoTarget(Game& g) {
-    const BattleState& s = g.s;
-    int best = 0;
-    float bestValue = 0;
-    for (int j = 1; j <= s.count(); ++j) {
-        const Ship& c = s.ship(j);
-        if (c.side == 1 || c.aiRange == -1 || c.aiRange > kTorpedoReach) continue;
-        if (c.flotation > kAground || c.damageFactor == 0) continue;
-        if (c.damageFactor > 50 && !(g.rnd.next() <= 0.2f)) continue;
-        const float value = c.length / std::sqrt(c.speed * c.aiRange + 1);
-        if (value > bestValue) {
-            bestValue = value;
-            best = j;
+// The enemies a torpedo attack may choose from, in ship order, with their values (long, slow
+// and near is best). A choice takes the first ship of the highest value above 0 among those not
+// yet dropped; a heavy ship (damage factor above 50) is considered only one time in five, drawn
+// each time the choice is made.
+class TorpedoChoice {
+public:
+    explicit TorpedoChoice(const BattleState& s) {
+        for (int j = 1; j <= s.count(); ++j) {
+            const Ship& c = s.ship(j);
+            if (c.side == 1 || c.aiRange == -1 || c.aiRange > kTorpedoReach) continue;
+            if (c.flotation > kAground || c.damageFactor == 0) continue;
+            const bool heavy = c.damageFactor > 50;
+            options_[static_cast<size_t>(count_++)] =
+                {j, c.length / std::sqrt(c.speed * c.aiRange + 1), heavy, false};
+            anyHeavy_ = anyHeavy_ || heavy;
+        }
+        if (anyHeavy_) return;
+        // Without heavy ships nothing is drawn and the choices come in order of value, the
+        // first ship of equal values first: ranked once.
+        for (int k = 0; k < count_; ++k) {
+            if (!(options_[static_cast<size_t>(k)].value > 0)) continue;
+            int at = ranked_++;
+            while (at > 0 && value(ranking_[static_cast<size_t>(at - 1)]) < value(k)) {
+                ranking_[static_cast<size_t>(at)] = ranking_[static_cast<size_t>(at - 1)];
+                --at;
+            }
+            ranking_[static_cast<size_t>(at)] = k;
         }
     }
-    return best;
-}
 
-bool alreadyCovered(const BattleState& s, int target) {
+    // The next choice (the ship is then out of the running for this turn), or 0.
+    int next(RandomSource& rnd) {
+        if (!anyHeavy_) {
+            if (nextRanked_ >= ranked_) return 0;
+            return options_[static_cast<size_t>(ranking_[static_cast<size_t>(nextRanked_++)])].ship;
+        }
+        int best = -1;
+        float bestValue = 0;
+        for (int k = 0; k < count_; ++k) {
+            const Option& o = options_[static_cast<size_t>(k)];
+            if (o.chosen) continue;
+            if (o.heavy && !(rnd.next() <= 0.2f)) continue;
+            if (o.value > bestValue) {
+                bestValue = o.value;
+                best = k;
+            }
+        }
+        if (best < 0) return 0;
+        options_[static_cast<size_t>(best)].chosen = true;
+        return options_[static_cast<size_t>(best)].ship;
+    }
+
+private:
+    struct Option {
+        int ship;
+        float value;
+        bool heavy;
+        bool chosen;
+    };
+    float value(int k) const { return options_[static_cast<size_t>(k)].value; }
+
+    std::array<Option, MAX_SHIPS + 1> options_{};
+    std::array<int, MAX_SHIPS + 1> ranking_{};
+    int count_ = 0, ranked_ = 0, nextRanked_ = 0;
+    bool anyHeavy_ = false;
+};
+
+// Ships that a running spread already covers well: a small expected miss, not yet past.
+std::array<bool, MAX_SHIPS + 1> coveredTargets(const BattleState& s) {
+    std::array<bool, MAX_SHIPS + 1> covered{};
     for (int k = 1; k <= MAX_SPREADS; ++k) {
         const TorpedoSpread& sp = s.spreads[static_cast<size_t>(k)];
-        if (sp.countAndDiameter > 1 && sp.target == static_cast<float>(target) &&
-            std::abs(sp.missDistance) < kCoveredMiss && sp.timeToTarget > 0)
-            return true;
+        if (sp.countAndDiameter > 1 && std::abs(sp.missDistance) < kCoveredMiss &&
+            sp.timeToTarget > 0 && sp.target >= 1 && sp.target <= MAX_SHIPS &&
+            sp.target == std::floor(sp.target))
+            covered[static_cast<size_t>(sp.target)] = true;
     }
-    return false;
+    return covered;
 }
 
 int freeSlot(const BattleState& s) {
@@ -148,16 +199,18 @@ void torpedoAttack(Game& g, int own) {
     Ship& me = s.ship(own);
     TorpedoBattery& bat = me.torpedoes;
     if (bat.loaded == 0) return;
+    TorpedoChoice choice(s);
+    const std::array<bool, MAX_SHIPS + 1> covered = coveredTargets(s);
+    const int slot = freeSlot(s);  // the same for every choice of this turn
     for (;;) {
-        const int t = chooseTorpedoTarget(g);
+        const int t = choice.next(g.rnd);
         if (t == 0) return;
         Ship& tgt = s.ship(t);
         const auto drop = [&tgt] { tgt.aiRange = kDropped; };
-        if (alreadyCovered(s, t)) {
+        if (covered[static_cast<size_t>(t)]) {
             drop();
             continue;
         }
-        const int slot = freeSlot(s);
         if (slot == 0) return;
 
         if (bat.highSpeed <= 0) {
@@ -261,10 +314,15 @@ void avoidShoals(BattleState& s, int own) {
     for (int k = 1; k <= count; ++k) {
         const auto i = static_cast<size_t>(k);
         const float dx = s.shoalX[i] - me.x, dy = s.shoalY[i] - me.y;
-        const float d = rangeOf(dx, dy) - std::sqrt(s.shoalRadiusSquared[i]);
+        // A shoal whose edge lies clearly beyond the best so far is passed over without the
+        // square roots (the radius is at most (r2 + 1) / 2).
+        const float r2 = s.shoalRadiusSquared[i];
+        const float reach = best + (r2 + 1) / 2 + 0.01f;
+        if (reach > 0 && dx * dx + dy * dy > reach * reach * 1.001f) continue;
+        const float d = rangeOf(dx, dy) - std::sqrt(r2);
         if (d < best) {
             best = d;
-            shoalBrg = bearingOf(dx, dy);
+            shoalBrg = bearingOf(dx, dy);  // only the nearest shoal's bearing is used
         }
     }
     if (best > 1.3f) return;

@@ -103,7 +103,11 @@ bool sightLineCrosses(float x1, float y1, float x2, float y2, float x3, float y3
 }
 
 void detectContacts(Game& g) {
-    BattleState& s = g.s;
+    findContacts(g.s);
+    reportContacts(g);
+}
+
+void findContacts(BattleState& s) {
     const int count = std::clamp(s.count(), 0, MAX_SHIPS);
     const bool land = s.coastPointCount >= 2;
     const CoastSightLines coast(s);
@@ -137,8 +141,12 @@ void detectContacts(Game& g) {
             }
         }
     }
+}
 
-    // The report: side 1's contacts first, then side 2's, each in ship order.
+void reportContacts(Game& g) {
+    const BattleState& s = g.s;
+    const int count = std::clamp(s.count(), 0, MAX_SHIPS);
+    // Side 1's contacts first, then side 2's, each in ship order.
     setTextColour(g, 7);
     for (int side = 0; side <= 1; ++side) {
         for (int i = 1; i <= count; ++i) {

@@ -7,7 +7,10 @@
 
 namespace kv {
 
+// Who sees whom this minute (findContacts), then the report of the sightings (reportContacts).
 void detectContacts(Game& g);
+void findContacts(BattleState& s);
+void reportContacts(Game& g);
 
 // The coast segments of a battle, ready for many lines of sight: blocked() is true when
 // sightLineCrosses is true for any segment between consecutive points of a coastline. Groups of
