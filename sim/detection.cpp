@@ -28,34 +28,43 @@ CoastSightLines::CoastSightLines(const BattleState& s) {
     // its first point is not land for this purpose.
     const int count = std::min(static_cast<int>(s.coastPointCount), MAX_COAST_POINTS);
     const auto isBreak = [&s](int k) { return s.coastX[static_cast<size_t>(k)] >= 99.0f; };
+    // Blocks follow the coastlines: a new one begins with each coastline and after BLOCK
+    // segments, so that each covers a compact stretch of coast.
+    std::array<bool, MAX_COAST_POINTS + 1> startsBlock{};
+    bool runStart = true;
     int k = 1;
     while (k + 1 <= count) {
         if (isBreak(k + 1)) {
             k += 2;
+            runStart = true;
             continue;
         }
         if (!isBreak(k)) {
             const auto k0 = static_cast<size_t>(k), k1 = static_cast<size_t>(k + 1);
+            startsBlock[static_cast<size_t>(segmentCount_)] = runStart;
             segments_[static_cast<size_t>(segmentCount_++)] =
                 Segment{s.coastX[k0], s.coastY[k0], s.coastX[k1], s.coastY[k1]};
+            runStart = false;
+        } else {
+            runStart = true;
         }
         k += 1;
     }
-    for (int first = 0; first < segmentCount_; first += BLOCK) {
-        Block& b = blocks_[static_cast<size_t>(blockCount_++)];
-        b.first = first;
-        b.last = std::min(first + BLOCK, segmentCount_);
-        b.box = boxOf(segments_[static_cast<size_t>(first)]);
-        for (int i = first; i < b.last; ++i) {
-            const Segment& sg = segments_[static_cast<size_t>(i)];
-            const Box sb = boxOf(sg);
-            b.box.xlo = std::min(b.box.xlo, sb.xlo);
-            b.box.xhi = std::max(b.box.xhi, sb.xhi);
-            b.box.ylo = std::min(b.box.ylo, sb.ylo);
-            b.box.yhi = std::max(b.box.yhi, sb.yhi);
-            b.box.spansX = b.box.spansX && sb.spansX;
-            b.box.spansY = b.box.spansY && sb.spansY;
+    for (int i = 0; i < segmentCount_; ++i) {
+        const Box sb = boxOf(segments_[static_cast<size_t>(i)]);
+        if (blockCount_ == 0 || startsBlock[static_cast<size_t>(i)] ||
+            i - blocks_[static_cast<size_t>(blockCount_ - 1)].first == BLOCK) {
+            blocks_[static_cast<size_t>(blockCount_++)] = Block{sb, i, i + 1};
+            continue;
         }
+        Block& b = blocks_[static_cast<size_t>(blockCount_ - 1)];
+        b.last = i + 1;
+        b.box.xlo = std::min(b.box.xlo, sb.xlo);
+        b.box.xhi = std::max(b.box.xhi, sb.xhi);
+        b.box.ylo = std::min(b.box.ylo, sb.ylo);
+        b.box.yhi = std::max(b.box.yhi, sb.yhi);
+        b.box.spansX = b.box.spansX && sb.spansX;
+        b.box.spansY = b.box.spansY && sb.spansY;
     }
 }
 

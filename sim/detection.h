@@ -35,12 +35,12 @@ private:
         Box box;  // the union of its segments' ranges; spans only if every segment spans
         int first, last;
     };
-    static constexpr int BLOCK = 6;
+    static constexpr int BLOCK = 8;
     static Box boxOf(const Segment& sg);
     static bool apart(const Box& a, const Box& b);
 
     std::array<Segment, MAX_COAST_POINTS> segments_{};
-    std::array<Block, MAX_COAST_POINTS / BLOCK + 1> blocks_{};
+    std::array<Block, MAX_COAST_POINTS> blocks_{};
     int segmentCount_ = 0;
     int blockCount_ = 0;
 };
