@@ -83,6 +83,7 @@ int fireGuns(Game& g, int own) {
         const float guns = static_cast<float>(grp.turrets) * static_cast<float>(grp.gunsPerTurret);
         float shells = std::floor(guns * grp.rateOfFire + g.rnd.next());
         if (static_cast<float>(grp.ammunition) < shells) shells = static_cast<float>(grp.ammunition);
+        s.salvo.shellsInSalvo = shells;
         if (shells <= 0) continue;
 
         const GroupTargets found = searchTargets(s, grp, group);
@@ -97,7 +98,6 @@ int fireGuns(Game& g, int own) {
 
         // The computer announces nothing before its salvo and leaves the group unmarked.
         aimSalvo(s, own, group, target, s.ship(target).aiRange);
-        s.salvo.shellsInSalvo = shells;
         grp.ammunition = static_cast<int16_t>(static_cast<float>(grp.ammunition) - shells);
         s.currentShip = static_cast<int16_t>(own);
         resolveSalvo(g);
