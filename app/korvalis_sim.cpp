@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
 
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const auto progress = [&](int done) {
-        std::fprintf(stderr, "\rBattle %d of %d", done, o.battles);
+        std::fprintf(stderr, "\r%d of %d battles played", done, o.battles);
         std::fflush(stderr);
     };
     kv::BatchTotals totals;
