@@ -294,6 +294,7 @@ TEST_F(ComputerTorpedoTest, UnreachableTargetsAreDroppedForTheNextBest) {
         {"running away as fast as the torpedoes", 36, 0, 2, 10},
         {"running away faster than the torpedoes", 45, 0, 2, 10},
         {"crossing faster than the torpedoes", 40, 90, 2, 10},
+        {"crossing as fast as the torpedoes: arcsine of 1", 36, 90, 2, 10},
         {"beyond visibility", 0, 0, 21, 60},
         {"beyond the run", 0, 0, 3.5f, 5},
     };
