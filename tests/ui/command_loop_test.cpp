@@ -141,10 +141,23 @@ TEST(ShipTurn, ComputerSideIsHandedOver) {
     t.s.computerOpponent = 1;
     t.s.currentShip = 2;
     t.s.ship(2).guns[2].rateOfFire = -3;
+    for (int k = 0; k < 4; ++k) t.rnd.push(0.5f);  // the computer's shell count of each group
     runShipTurn(t.g);  // no keys scripted: any prompt would throw
     EXPECT_EQ(t.s.ship(2).guns[2].rateOfFire, 3.0f);
     EXPECT_FALSE(t.shows("Enter Command"));
-    EXPECT_EQ(t.s.lastOrderedShip, 0);
+    EXPECT_EQ(t.s.lastOrderedShip, 2);
+    EXPECT_EQ(t.s.computerJustMoved, 1.0f);
+    EXPECT_EQ(t.s.ship(2).orderedSpeed, 30.0f);  // the computer's order: full speed
+    EXPECT_EQ(t.rnd.remaining(), 0u);
+
+    // Surprised: the computer gives no orders but keeps clear of the shoals.
+    Turn u;
+    u.s.computerOpponent = 1;
+    u.s.surpriseMinutes = 1;
+    u.s.currentShip = 2;
+    runShipTurn(u.g);
+    EXPECT_EQ(u.s.ship(2).orderedSpeed, 0.0f);
+    EXPECT_EQ(u.s.computerJustMoved, 0.0f);
 }
 
 TEST(ShipTurn, EndOfTurnReportsAShipSunkDuringItsTurn) {
