@@ -1,6 +1,7 @@
 # The same colours whatever the terminal's theme: exact PC values on a direct-colour terminal, the
 # fixed 256-colour entries (set to the PC values) on a 256-colour one, the terminal's own 8 or 16
-# colours otherwise. And a terminal larger than the screen shows it in its middle.
+# colours otherwise (xterm-256color can change its entries: tmux-256color cannot; screen has 8).
+# And a terminal larger than the screen shows it in its middle.
 source "$(dirname "$0")/lib.sh" "$@"
 
 cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
@@ -44,6 +45,7 @@ while read -r term frame text; do
 done <<'CASES'
 kv-direct 38;2;0;0;170 38;2;170;170;170
 xterm-256color 38;5;19 38;5;248
+tmux-256color 38;5;19 38;5;248
 screen 34 37
 CASES
 
