@@ -48,7 +48,8 @@ constexpr const char* kHelp =
     "  --version             show the version\n"
     "\n"
     "Scenarios (.kv), land files (.lnd) and KV.CFG are read from the current directory.\n"
-    "In a terminal too small for the screen, make the window larger or press Esc to leave.\n";
+    "In a terminal too small for the screen, make the window larger or press Esc to leave.\n"
+    "At \"Enter Command\", Ctrl-P shows the messages of the battle so far.\n";
 
 enum class Ui { Auto, Tty, Window, None };
 
