@@ -11,6 +11,7 @@
 #include "core/land_file.h"
 #include "core/scenario_file.h"
 #include "flow/selector.h"
+#include "screen/layout.h"
 #include "ui/command_loop.h"
 
 namespace kv {
@@ -148,7 +149,7 @@ void setupDialogue(Game& g) {
         for (int side = 1; side <= 2; ++side) {
             con.print("Enter name of side");
             con.printNumber(static_cast<float>(side));
-            s.sideName[static_cast<size_t>(side)] = con.inputLine(": ", false);
+            s.sideName[static_cast<size_t>(side)] = con.inputLine(": ", false, SIDE_NAME_MAX);
         }
     } else {
         const double side = con.inputNumber("Which side do you want to play? ", false);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace kv {
 
@@ -27,6 +28,12 @@ namespace scan {
 inline constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79, PgUp = 73,
                      PgDn = 81, Ins = 82, Del = 83, F1 = 59, F10 = 68;
 }
+
+// The player asked to leave from a screen of the backend itself (Esc on the terminal's
+// too-small screen): the program ends without finishing what it was doing.
+struct PlayerLeft : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class Backend {
 public:

@@ -23,6 +23,7 @@
 #include "ui/contacts.h"
 #include "ui/info_screens.h"
 #include "ui/map.h"
+#include "ui/message_history.h"
 #include "ui/orders.h"
 #include "ui/status.h"
 #include "ui/torpedo_data.h"
@@ -36,6 +37,7 @@ enum class Next {
     Reprompt,       // "Enter Command" again
     StatusThenHead, // the status display, then the head
     Dispatch,       // dispatch commandKey at once, without a new "Enter Command"
+    ReadKey,        // the next key, without a new "Enter Command" (the screen already asks)
     EndTurn,
 };
 
@@ -203,6 +205,15 @@ Next dispatchKey(Game& g) {
         case 'W': showTorpedoData(g, 'W'); return afterInfoScreen(s);
         case '5': showForceStatus(g); return afterInfoScreen(s);
         case 'Q': return saveAndAsk(g);
+        case HISTORY_KEY: {
+            // The screen comes back as it was; the key that closed the history is the next
+            // command, unless it only closes (Esc, Enter, the space bar, Ctrl-P again).
+            const Key closing = showMessageHistory(g);
+            if (!(closing.isChar(27) || closing.isChar(13) || closing.isChar(' ') ||
+                  closing.isChar(HISTORY_KEY)))
+                s.pendingKey = closing;
+            return Next::ReadKey;
+        }
         default: showHelp(g); return Next::StatusThenHead;
     }
 }
@@ -252,9 +263,11 @@ void commandPrompt(Game& g) {
                 setTextColour(g, 7);
                 startOwnLine(g);
                 [[fallthrough]];
-            case Next::Reprompt: {
+            case Next::Reprompt:
                 s.assignMode = 0;
                 printOwnLine(g, "Enter Command");
+                [[fallthrough]];
+            case Next::ReadKey: {
                 Key k;
                 if (!s.pendingKey.empty()) {
                     k = s.pendingKey;

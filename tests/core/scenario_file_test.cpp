@@ -471,7 +471,7 @@ TEST(SaveGame, WritesTheBattleUnderTheTypedNameReplacingAnyCaseVariant) {
     SaveScreen t;
     TempDir::write("mysave.KV", std::vector<uint8_t>(5000, 0xEE));
     const std::string screen = t.save("  MySave ");
-    EXPECT_EQ(screen, "Enter Save File:   MySave");  // no "? ", no message
+    EXPECT_EQ(screen, "Enter Save File:   MySave\nSaved as mysave.KV");  // no "? "
     EXPECT_EQ(TempDir::names(), std::vector<std::string>{"mysave.KV"});
     EXPECT_EQ(t.s.landFileName, "NONE    ");  // kept in the battle too
     auto back = decoded(TempDir::read("mysave.KV"));
@@ -510,8 +510,8 @@ TEST(SaveGame, AFailedSaveSaysWhyAndLeavesTheOldSaveIntact) {
     const RenameFunction before = setRenameFunction(renameNoSpace);
     const std::string screen = t.save("game");
     setRenameFunction(before);
-    EXPECT_NE(screen.find("\nNot saved: GAME.kv: cannot replace GAME.kv (" +
-                          std::string(std::strerror(ENOSPC)) + ")"),
+    EXPECT_NE(screen.find("\nNot saved: cannot replace the file (" +
+                          std::string(std::strerror(ENOSPC)) + "): GAME.kv"),
               std::string::npos) << screen;
     EXPECT_EQ(TempDir::read("GAME.kv"), old);
     EXPECT_EQ(TempDir::names(), std::vector<std::string>{"GAME.kv"});

@@ -211,6 +211,19 @@ TEST_F(StartupTest, SetupForTwoPlayersReadsSideNamesAndEndsAListOnTheLastColumn)
     EXPECT_EQ(at(9, 1), "Enter name of side 2 : Red Fleet");
 }
 
+TEST_F(StartupTest, ASideNameStopsAtTheWidthOfThePanel) {
+    // 27 characters fill the panel's row from column 54 to 80; typing on is refused.
+    addShip(ship("Eagle", 0));
+    addShip(ship("Hawk", 1));
+    backend.typeLine("5");
+    backend.typeLine("2");
+    backend.typeLine(std::string(100, 'N'));
+    backend.typeLine(std::string(26, 'R') + "\xe9\xe9");  // characters, not bytes, are counted
+    setupDialogue(g);
+    EXPECT_EQ(s.sideName[1], std::string(27, 'N'));
+    EXPECT_EQ(s.sideName[2].size(), 26u + 2u);
+}
+
 TEST_F(StartupTest, LandFileIsLoadedOrItsFaultShownAndTheBattleLandless) {
     addShip(ship("Alpha", 0));
     addShip(ship("Bravo", 1));

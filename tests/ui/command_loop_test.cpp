@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "screen/layout.h"
 #include "tests/support/headless_game.h"
 #include "ui/command_loop.h"
+#include "ui/message_history.h"
 #include "ui/status.h"
 
 namespace kv {
@@ -296,6 +298,63 @@ TEST(CommandPrompt, SaveThenContinueOrEnd) {
         EXPECT_TRUE(t.shows("Continue game?"));
         EXPECT_EQ(t.s.endAfterSave, !goesOn);
         EXPECT_EQ(t.ship().side, goesOn ? 1.0f : 0.0f);
+    }
+}
+
+// ---- the message history (Ctrl-P) ----
+
+// A salvo's worth of lines in the prompt window: only the last three are still shown.
+void writeSalvo(Turn& t, int lines) {
+    usePromptWindow(t.g);
+    for (int i = 1; i <= lines; ++i)
+        t.con.printLine(i == 2 ? "HIT on Hydra" : "shell " + std::to_string(i));
+}
+
+TEST(MessageHistory, CtrlPShowsTheLinesThatScrolledAway) {
+    Turn t;
+    showStatus(t.g);
+    t.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
+    writeSalvo(t, 32);
+    ASSERT_FALSE(t.shows("HIT on Hydra"));
+    t.backend.pushChar(HISTORY_KEY);
+    // The script ends while the history is shown: the screen is the history's.
+    EXPECT_THROW(commandPrompt(t.g), ScriptExhausted);
+    EXPECT_EQ(rowText(t.display, 1).rfind("Messages 11 to 33 of 33", 0), 0u);
+    EXPECT_EQ(rowText(t.display, 2).rfind("shell 11", 0), 0u);
+    EXPECT_EQ(rowText(t.display, 24).rfind("Enter Command", 0), 0u);  // the newest at the foot
+
+    // PgUp goes a page back (the first page at most), End to the newest page again.
+    Turn u;
+    showStatus(u.g);
+    u.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
+    writeSalvo(u, 32);
+    u.backend.pushChar(HISTORY_KEY);
+    u.backend.pushExt(scan::PgUp);
+    EXPECT_THROW(commandPrompt(u.g), ScriptExhausted);
+    EXPECT_EQ(rowText(u.display, 1).rfind("Messages 1 to 23 of 33", 0), 0u);
+    EXPECT_EQ(rowText(u.display, 3).rfind("HIT on Hydra", 0), 0u);
+}
+
+TEST(MessageHistory, AnyOtherKeyPutsTheScreenBackAndIsTheNextCommand) {
+    struct Case { const char* name; Key closing; bool executed; };
+    const Case cases[] = {{"Esc only closes", Key::ch(27), false},
+                          {"Enter only closes", Key::ch(13), false},
+                          {"X is carried out", Key::ch('x'), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Turn t;
+        showStatus(t.g);
+        t.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
+        writeSalvo(t, 5);
+        t.mark();
+        t.backend.pushChar(HISTORY_KEY);
+        t.backend.pushKey(c.closing);
+        if (!c.executed) t.backend.type("x");
+        commandPrompt(t.g);
+        EXPECT_EQ(t.backend.keysLeft(), 0u);
+        EXPECT_TRUE(t.marked());  // the screen as it was, not a new status display
+        EXPECT_EQ(t.count("Enter Command"), 1);  // and no second prompt line
+        EXPECT_EQ(t.ship().side, 1.0f);
     }
 }
 
