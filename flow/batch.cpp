@@ -190,6 +190,7 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
     Display display;
     Console con(display, backend);
     con.setFast(true);
+    con.setDiscardText(!o.printText);  // nobody reads a batch battle's messages
     auto state = std::make_unique<BattleState>(scenario);
     BattleState& s = *state;
     Random rnd(battleSeed(o.seed, battle));

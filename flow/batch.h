@@ -20,6 +20,7 @@ struct BatchOptions {
     float visibility = 10;  // 0 or less: unlimited (999), as at the setup prompt
     float minutes = 120;    // a battle still going after this minute is stopped and drawn
     int jobs = 1;           // threads
+    bool printText = false; // the battles' messages are printed to a screen nobody sees (slower)
 };
 
 // A ship's turn with the computer commanding both sides: a ship of side 0 gets its orders with

@@ -312,6 +312,7 @@ void Console::lineFeed() {
 }
 
 void Console::newline() {
+    if (discardText_) return;
     col_ = 1;
     lineFeed();
 }
@@ -325,6 +326,7 @@ void Console::putGlyph(char32_t ch) {
 }
 
 void Console::print(std::string_view s) {
+    if (discardText_) return;
     for (char32_t c : decodeUtf8(s)) {
         if (c == U'\n' || c == U'\r') {
             newline();
@@ -344,6 +346,7 @@ void Console::printLine(std::string_view s) {
 }
 
 void Console::printNumber(float v) {
+    if (discardText_) return;
     const std::string t = freeFormat(v);
     // A number that would not fit on the rest of the row starts on the next one.
     if (col_ > 1 && col_ + static_cast<int>(t.size()) - 1 > display_.cols()) newline();
@@ -351,10 +354,12 @@ void Console::printNumber(float v) {
 }
 
 void Console::printMask(std::string_view mask, std::initializer_list<MaskValue> values) {
+    if (discardText_) return;
     print(formatMask(mask, values));
 }
 
 void Console::tab(int column) {
+    if (discardText_) return;
     column = std::clamp(column, 1, display_.cols());
     if (col_ > column) newline();
     while (col_ < column) putGlyph(U' ');

@@ -38,6 +38,10 @@ public:
 
     // Pauses and tones take no time (the --fast option, and replays).
     void setFast(bool fast) { fast_ = fast; }
+    // Text printed is dropped unread (batch battles that nobody watches): print, printLine,
+    // printNumber, printMask, tab and newline do nothing and the cursor stays where it is.
+    void setDiscardText(bool discard) { discardText_ = discard; }
+    bool discardText() const { return discardText_; }
     bool fast() const { return fast_; }
 
     // ---- screen ----
@@ -102,6 +106,7 @@ private:
     Display& display_;
     Backend& backend_;
     bool fast_ = false;
+    bool discardText_ = false;
     int row_ = 1, col_ = 1;
     int winTop_ = 1, winBottom_ = 25;
     int fg_ = 7, bg_ = 0;

@@ -84,6 +84,19 @@ TEST(Batch, SameTotalsWithOneOrTwoJobs) {
     EXPECT_NE(one.minutes + one.ships[0].damage, other.minutes + other.ships[0].damage);
 }
 
+TEST(Batch, DroppingTheMessagesChangesNoOutcome) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    BatchOptions o;
+    o.battles = 6;
+    o.seed = 7;
+    const BatchTotals dropped = runBatch(base, o);
+    o.printText = true;
+    expectSameTotals(dropped, runBatch(base, o));
+}
+
 TEST(Batch, MinuteLimitEndsABattleDrawn) {
     TrainingFolder dir;
     BattleState base;

@@ -129,6 +129,24 @@ TEST_F(ConsoleTest, LastColumnWaitsThenWraps) {
     EXPECT_EQ(con.col(), 1);
 }
 
+TEST_F(ConsoleTest, DiscardedTextLeavesScreenAndCursorAlone) {
+    con.locate(5, 3);
+    con.setDiscardText(true);
+    con.print("dropped");
+    con.printLine("dropped");
+    con.printNumber(12);
+    con.printMask("Time ###", {7.0});
+    con.tab(40);
+    con.newline();
+    EXPECT_EQ(con.row(), 5);
+    EXPECT_EQ(con.col(), 3);
+    EXPECT_EQ(trimmed(5), "");
+    EXPECT_EQ(trimmed(6), "");
+    con.setDiscardText(false);
+    con.print("kept");
+    EXPECT_EQ(trimmed(5), "  kept");
+}
+
 TEST_F(ConsoleTest, FourColourScreenWrapsAtForty) {
     con.screen(ScreenMode::FourColour);
     con.print(std::string(41, 'x'));
