@@ -1,5 +1,6 @@
 // korvalis: the game in a terminal.
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: korvalis [--ui=auto|tty|window] [--seed=N] [--fast] [--record=FILE]\n"
+    "usage: korvalis [--ui=auto|tty|window] [--seed=N] [--fast] [--top-left] [--record=FILE]\n"
     "                [--replay=FILE [--ui=none]] [--help] [--version]";
 
 constexpr const char* kHelp =
@@ -34,17 +35,21 @@ constexpr const char* kHelp =
     "  --seed=N              start the random numbers from N (a whole number), so a battle\n"
     "                        plays the same again; otherwise the time of day is used\n"
     "  --fast                pauses and tones take no time\n"
+    "  --top-left            keep the screen at the terminal's top-left corner; otherwise\n"
+    "                        it is centred in a terminal larger than it\n"
     "  --record=FILE         play as usual and write a recording of the battles to FILE:\n"
     "                        the seeds, the scenario and land files read and every key\n"
     "  --replay=FILE         play a recording back, in a temporary folder of its own (your\n"
     "                        files are not touched); Esc stops it, --fast skips the pauses.\n"
-    "                        Exit status 1 when it stops before its end (the message says\n"
-    "                        where), 2 when the file is refused\n"
+    "                        Exit status 1 when it stops before its end (Esc, or the\n"
+    "                        message says where), 2 when the file is refused\n"
     "  --ui=none             with --replay: no terminal; prints the last screen as text\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
-    "Scenarios (.kv), land files (.lnd) and KV.CFG are read from the current directory.\n";
+    "Scenarios (.kv), land files (.lnd) and KV.CFG are read from the current directory.\n"
+    "In a terminal too small for the screen, make the window larger or press Esc to leave.\n"
+    "At \"Enter Command\", Ctrl-P shows the messages of the battle so far.\n";
 
 enum class Ui { Auto, Tty, Window, None };
 
@@ -53,10 +58,25 @@ int refuse(const std::string& why) {
     return 2;
 }
 
+// 0 for a replay played to its end; 1 when it stopped before (Esc included); 2 when refused.
 int replayStatus(const kv::ReplayOutcome& o) {
     using End = kv::ReplayOutcome::End;
-    if (o.end == End::Finished || o.end == End::Interrupted) return 0;
+    if (o.end == End::Finished) return 0;
     return o.end == End::Refused ? 2 : 1;
+}
+
+// What the too-small page adds when a display of fewer rows would fit this terminal: the VGA
+// screen needs 30 rows, the EGA one 25.
+std::vector<std::string> smallerModeHint(int needCols, int needRows, int haveCols, int haveRows) {
+    if (needRows <= 25 || haveCols < needCols || haveRows < 25) return {};
+    return {"This terminal suits the EGA display (80 x 25). To change to it: leave with Esc,",
+            "start Korvalis again, press Enter at the empty \"Enter Scenario:\" prompt and",
+            "answer 2 at \"Enter monitor type:\"."};
+}
+
+void setUpTerminal(kv::TtyBackend& tty, bool topLeft) {
+    tty.setCentred(!topLeft);
+    tty.setTooSmallHint(smallerModeHint);
 }
 
 // The message of a finished replay over the last rows of its last screen, then a key.
@@ -91,7 +111,7 @@ void showReplayEnd(kv::Display& display, kv::Backend& backend, const std::string
         if (!backend.readKey(-1).empty()) return;
 }
 
-int replay(const std::string& path, Ui ui, bool fast) {
+int replay(const std::string& path, Ui ui, bool fast, bool topLeft) {
     kv::Recording rec;
     std::string error;
     if (!kv::loadRecording(path, rec, error)) {
@@ -112,6 +132,7 @@ int replay(const std::string& path, Ui ui, bool fast) {
     kv::ReplayOutcome o;
     try {
         kv::TtyBackend screen;
+        setUpTerminal(screen, topLeft);
         o = kv::replayRecording(rec, display, screen, ro);
         if (o.end != kv::ReplayOutcome::End::Interrupted) {
             try {
@@ -135,6 +156,7 @@ int main(int argc, char** argv) {
     kv::ProgramOptions opts;
     Ui ui = Ui::Auto;
     std::string recordTo, replayFrom;
+    bool topLeft = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -142,11 +164,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--version") {
-            std::printf("korvalis 2.54\n");
+            std::printf("korvalis %s\n", KV_VERSION);
             return 0;
         }
         if (a == "--fast") {
             opts.fast = true;
+        } else if (a == "--top-left") {
+            topLeft = true;
         } else if (a.starts_with("--ui=")) {
             const std::string_view v = a.substr(5);
             if (v == "auto") ui = Ui::Auto;
@@ -181,7 +205,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal (or --ui=none)\n");
             return 2;
         }
-        return replay(replayFrom, ui, opts.fast);
+        return replay(replayFrom, ui, opts.fast, topLeft);
     }
     if (ui == Ui::None) return refuse("--ui=none is only for --replay");
     if (ui == Ui::Window) {
@@ -209,6 +233,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         kv::TtyBackend tty;
+        setUpTerminal(tty, topLeft);
         kv::KeyRecordingBackend recording(tty, [&recorder](const kv::Key& k) { recorder.key(k); });
         kv::Backend& backend = recordTo.empty() ? static_cast<kv::Backend&>(tty) : recording;
         kv::Console con(display, backend);
@@ -216,6 +241,16 @@ int main(int argc, char** argv) {
         try {
             status = kv::runProgram(con, opts);
             if (!recordTo.empty()) recorder.finish();
+        } catch (const kv::PlayerLeft& e) {
+            // Esc on the too-small page: the terminal comes back with the advice still to read.
+            tty.shutdown();
+            std::fprintf(stderr, "korvalis: left: %s\n", e.what());
+            winsize ws{};
+            ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+            for (const std::string& line : smallerModeHint(display.cols(), display.rows(),
+                                                           ws.ws_col, ws.ws_row))
+                std::fprintf(stderr, "%s\n", line.c_str());
+            return 0;
         } catch (const std::exception& e) {
             tty.shutdown();
             std::fprintf(stderr, "korvalis: fatal error: %s\n", e.what());

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +24,6 @@ constexpr const char* kUsage =
     "usage: korvalis-scenario decompile NAME.kv | compile NAME.toml OUT.kv | check FILE "
     "(.kv, .toml or .lnd)";
 constexpr size_t kMaxTextBytes = 4u << 20;
-constexpr size_t kMaxLandBytes = 1u << 20;
-constexpr int kMaxLandRedirects = 16;
 
 int usage() {
     std::cerr << kUsage << '\n';
@@ -48,47 +45,9 @@ std::string extensionOf(const std::string& path) {
     return upperCase(fs::path(path).extension().string());
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::string dirOf(const std::string& path) {
     const fs::path p(path);
     return p.has_parent_path() ? p.parent_path().string() : std::string(".");
-}
-
-// Reads land file `name` (without extension) from `dir` into `land`, following a first pair 99
-// to the file it names. False with one line in `error` on a fault or a missing file.
-bool readLand(const std::string& dir, const std::string& name, BattleState& land,
-              std::string& error, std::vector<std::string>* chain = nullptr) {
-    std::set<std::string> seen;
-    std::string current = name;
-    for (int step = 0; step <= kMaxLandRedirects; ++step) {
-        const std::string label = upperCase(current) + ".LND";
-        const auto found = findFileNoCase(dir, current + ".lnd");
-        if (!found) {
-            error = label + ": no such file in " + dir;
-            return false;
-        }
-        if (!seen.insert(upperCase(current)).second) {
-            error = label + ": the land files name each other in a loop";
-            return false;
-        }
-        std::vector<unsigned char> bytes;
-        std::string why;
-        if (!readWholeFile((fs::path(dir) / *found).string(), kMaxLandBytes, bytes, why)) {
-            error = label + ": " + why;
-            return false;
-        }
-        std::string redirect;
-        if (!parseLandText(asText(bytes), label, land, error, &redirect)) return false;
-        if (redirect.empty()) return true;
-        if (chain) chain->push_back(label + " names " + upperCase(redirect) + ".LND, which is read instead");
-        current = redirect;
-    }
-    error = upperCase(name) + ".LND: too many land files named one after another";
-    return false;
 }
 
 // The land named by a scenario, looked for beside the scenario file: warnings when it is
@@ -98,13 +57,20 @@ void checkScenarioLand(const std::string& scenarioPath, const BattleState& s,
     const std::string name = trimRight(s.landFileName);
     if (name.empty() || equalNoCase(name, "NONE") || !isPlainFileName(name)) return;
     const int line = lines ? lines->land : 0;
+    const std::string dir = dirOf(scenarioPath);
     BattleState land;
     std::string error;
-    if (!readLand(dirOf(scenarioPath), name, land, error)) {
+    switch (readLandFile(dir, name, land, error)) {
+    case LandRead::Missing:
+        error = upperCase(name) + ".LND: no such file in " + dir;
+        [[fallthrough]];
+    case LandRead::Fault:
         notes.push_back({line, true, "land file " + error + "; the battle would have no land"});
         return;
+    case LandRead::Loaded:
+        checkShipsAgainstLand(s, land, notes, lines);
+        return;
     }
-    checkShipsAgainstLand(s, land, notes, lines);
 }
 
 bool printNotes(std::ostream& out, const std::string& label, std::vector<ScenarioNote> notes) {
@@ -206,7 +172,7 @@ int checkScenarioFile(const std::string& path, bool isText) {
 
 int checkLandFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (!readFile(path, kMaxLandBytes, bytes)) return 1;
+    if (!readFile(path, MAX_LAND_BYTES, bytes)) return 1;
     BattleState land;
     std::string error, redirect;
     if (!parseLandText(asText(bytes), path, land, error, &redirect)) {
@@ -215,10 +181,10 @@ int checkLandFile(const std::string& path) {
     }
     std::vector<ScenarioNote> notes;
     if (!redirect.empty()) {
-        std::vector<std::string> chain;
         notes.push_back({0, true, "names another land file, " + upperCase(redirect) +
                                       ".LND, which the game reads instead"});
-        if (!readLand(dirOf(path), redirect, land, error, &chain)) {
+        const std::string label = upperCase(fs::path(path).filename().string());
+        if (readLandFile(dirOf(path), redirect, land, error, label) != LandRead::Loaded) {
             std::cout << path << ": " << error << '\n';
             return 1;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/files.h"
 #include "core/scenario_file.h"
 
 using namespace kv;

@@ -2,6 +2,7 @@
 // movement for 50 ships, with the screen output going to the headless display.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/game.h"
@@ -98,6 +99,40 @@ void BM_DetectionEveryPairEverySegment(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DetectionEveryPairEverySegment);
+
+// The same minute without the contact report: who sees whom alone.
+void BM_FindContactsEveryPairEverySegment(benchmark::State& state) {
+    Battle b;
+    b.s.visibility = 1;
+    b.s.radarRange = 999;
+    for (auto _ : state) {
+        b.resetDetection();
+        findContacts(b.s);
+        benchmark::DoNotOptimize(b.s.ships[1].detected);
+    }
+}
+BENCHMARK(BM_FindContactsEveryPairEverySegment);
+
+// Lines of sight across a coast between the two lines of ships: ten islands of eight segments
+// each, spread over the 6 miles between them, so that many lines pass near the coast.
+void BM_FindContactsAcrossIslands(benchmark::State& state) {
+    Battle b;
+    b.s.visibility = 1;
+    b.s.radarRange = 999;
+    for (int k = 1; k <= MAX_COAST_POINTS; ++k) {
+        const auto i = static_cast<size_t>(k);
+        const int island = (k - 1) / 10, point = (k - 1) % 10;
+        const float a = static_cast<float>(point) * 0.785f;
+        b.s.coastX[i] = point == 9 ? 99.0f : static_cast<float>(island) * 1.1f + 0.3f * std::sin(a);
+        b.s.coastY[i] = point == 9 ? 0.0f : 3.0f + 0.3f * std::cos(a);
+    }
+    for (auto _ : state) {
+        b.resetDetection();
+        findContacts(b.s);
+        benchmark::DoNotOptimize(b.s.ships[1].detected);
+    }
+}
+BENCHMARK(BM_FindContactsAcrossIslands);
 
 void BM_MovementFiftyShips(benchmark::State& state) {
     Battle b;

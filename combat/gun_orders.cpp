@@ -8,33 +8,29 @@
 
 #include "combat/salvo.h"
 #include "core/geometry.h"
+#include "core/text.h"
 #include "screen/layout.h"
 
 namespace kv {
 
 namespace {
 
-std::string upperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool validShip(const BattleState& s, int i) { return i >= 1 && i <= s.count() && i <= MAX_SHIPS; }
 
-// The first afloat enemy ship whose name begins with the reply (already in upper case), or 0.
+}  // namespace
+
 int findTarget(const BattleState& s, const std::string& reply) {
+    const std::string wanted = upperCase(reply);
     const Ship& own = s.ship(s.currentShip);
     for (int t = 1; t <= s.count() && t <= MAX_SHIPS; ++t) {
         const Ship& ship = s.ship(t);
-        if (ship.name.size() < reply.size()) continue;
-        if (upperCase(ship.name.substr(0, reply.size())) != reply) continue;
+        if (ship.name.size() < wanted.size()) continue;
+        if (upperCase(ship.name.substr(0, wanted.size())) != wanted) continue;
         if (ship.flotation == 0.0f || ship.side == own.side) continue;  // passed over
         return t;
     }
     return 0;
 }
-
-}  // namespace
 
 GroupReadiness checkGroupReady(const BattleState& s, int ship, int position) {
     const TurretGroup& grp = s.ship(ship).guns[static_cast<size_t>(position)];
@@ -121,7 +117,7 @@ GunOrderEnd gunOrder(Game& g) {
         return GunOrderEnd::Done;
     }
 
-    int t = findTarget(s, upperCase(reply));
+    int t = findTarget(s, reply);
     if (t == 0) {
         con.printLine("Not a valid target");
         return GunOrderEnd::Done;

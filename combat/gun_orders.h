@@ -1,6 +1,8 @@
 #pragma once
 // Gun orders, turret assignment and the firing of a salvo.
 
+#include <string>
+
 #include "core/game.h"
 
 namespace kv {
@@ -16,6 +18,10 @@ struct TargetBearing {
     float range = 0;
     float relativeBearing = 0;
 };
+
+// The first afloat enemy of the current ship whose name begins with the reply, compared in upper
+// case; an empty reply matches every name. 0 when none does.
+int findTarget(const BattleState& s, const std::string& reply);
 
 GroupReadiness checkGroupReady(const BattleState& s, int ship, int position);
 // Checks target for turret position `position` of `ship`, reporting what it measured in `found`.

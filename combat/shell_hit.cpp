@@ -23,7 +23,6 @@ const TurretGroup& firingGroup(Game& g) {
 }
 // Ships the target entry stands for; never below 1 in a divisor.
 float groupSize(const Ship& t) { return std::max(t.shipsInGroup, 1.0f); }
-bool isGroup(const Ship& t) { return t.shipsInGroup > 1.0f; }
 
 float roundEven(float v) { return std::nearbyint(v); }
 
@@ -62,7 +61,7 @@ bool flood(Game& g) {
     BattleState& s = g.s;
     Ship& t = target(g);
     const float f = s.floodingAmount;
-    if (isGroup(t) && t.flotation / t.shipsInGroup < f) {
+    if (losesWholeShips(t) && t.flotation / t.shipsInGroup < f) {
         loseShipFromGroup(g, s.targetShip);
         return true;
     }
@@ -89,7 +88,7 @@ bool hullDamage(Game& g) {
         d /= 2.0f;
         s.salvo.nearMissPending = false;
     }
-    if (isGroup(t) && 100.0f - t.damage < d) {
+    if (losesWholeShips(t) && 100.0f - t.damage < d) {
         loseShipFromGroup(g, s.targetShip);
         return true;
     }
@@ -239,7 +238,7 @@ Then branchTorpedoes(Game& g) {
     say(g, "explodes warhead in torpedo magazine!");
     g.con.beep();
     g.con.pause(1);
-    if (isGroup(t) && t.damage + d / n > 100.0f) {
+    if (losesWholeShips(t) && t.damage + d / n > 100.0f) {
         loseShipFromGroup(g, s.targetShip);
         return Then::Done;
     }
@@ -292,7 +291,7 @@ Then magazine(Game& g, bool& chosen) {
     say(g, "penetrates " + s.positionName[static_cast<size_t>(j)] + " Magazine", 1);
     const float ammo = static_cast<float>(grp.ammunition);
     const float d = t.damageFactor * grp.shellWeight * g.rnd.next() * ammo / (grp.magazines * 3600.0f);
-    if (isGroup(t) && t.damage + d > 100.0f) {
+    if (losesWholeShips(t) && t.damage + d > 100.0f) {
         loseShipFromGroup(g, s.targetShip);
         return Then::Done;
     }

@@ -15,10 +15,12 @@ int16_t scaledCount(Game& g, int16_t count, float f) {
 
 }  // namespace
 
+bool losesWholeShips(const Ship& t) { return t.shipsInGroup >= 2.0f; }
+
 void loseShipFromGroup(Game& g, int t) {
     Ship& ship = g.s.ship(t);
+    if (!losesWholeShips(ship)) return;  // its callers apply the hit instead
     const float n = ship.shipsInGroup;
-    if (n < 2.0f) return;  // a single ship is never lost this way
     const float f = (n - 1.0f) / n;
 
     for (int k = 1; k <= GUN_GROUPS; ++k) {

@@ -2,9 +2,10 @@
 #include "core/config.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <span>
 #include <system_error>
 
 #include "core/files.h"
@@ -46,27 +47,12 @@ int readConfig() {
 
 bool writeConfig(int mode) {
     if (mode < 1 || mode > 4) return false;
+    // The file keeps the name it has on the disk, in whatever case.
     const std::string target = existingConfig().value_or(kConfigName);
-    const std::string temp = target + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << mode << "\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const std::string text = std::to_string(mode) + "\n";
+    std::string error;
+    return writeFileAtomically(
+        target, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
 ScreenMode screenModeFor(float displayMode) {
@@ -77,6 +63,5 @@ ScreenMode screenModeFor(float displayMode) {
         default: return ScreenMode::CGA;
     }
 }
-
 
 }  // namespace kv

@@ -1,8 +1,15 @@
-// File names matched without regard to case, and whole-file reads with a size bound.
+// File names matched without regard to case, whole-file reads with a size bound, and writes
+// that replace a file only once the new one is safely on disk.
 #include "core/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,27 +28,12 @@ FileReadObserver& fileReadObserver() {
     return observer;
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool isRegularFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
 }
 
 }  // namespace
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upperAscii(c);
-    return out;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-    return true;
-}
 
 bool isPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -139,6 +131,85 @@ FileReadObserver setFileReadObserver(FileReadObserver observer) {
     FileReadObserver old = std::move(fileReadObserver());
     fileReadObserver() = std::move(observer);
     return old;
+}
+
+// ---------------------------------------------------------------- safe writes
+
+namespace {
+
+RenameFunction renameFunction = nullptr;
+
+std::string systemError(int err) { return std::strerror(err); }
+
+bool writeAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+RenameFunction setRenameFunction(RenameFunction f) {
+    const RenameFunction old = renameFunction;
+    renameFunction = f;
+    return old;
+}
+
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    static std::atomic<unsigned> serial{0};
+
+    // A new temporary file beside the target (created with the usual permissions).
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = (dir / ("." + target.filename().string() + ".tmp" +
+                       std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+                   .string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot create a file here (" + systemError(errno) + ")";
+        return false;
+    }
+    // A replaced file keeps its permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        (void)::fchmod(fd, old.st_mode & 07777);
+    auto abandon = [&](const std::string& what, int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        error = what + " (" + systemError(err) + ")";
+        return false;
+    };
+    if (!writeAll(fd, bytes)) return abandon("cannot write", errno);
+    if (::fsync(fd) != 0) return abandon("cannot write", errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("cannot write", errno);
+    errno = 0;
+    const int renamed = renameFunction ? renameFunction(temp.c_str(), path.c_str())
+                                       : std::rename(temp.c_str(), path.c_str());
+    if (renamed != 0) return abandon("cannot replace " + target.filename().string(),
+                                     errno != 0 ? errno : EIO);
+    // Make the rename itself durable; a failure here leaves a complete file in either case.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 }  // namespace kv

@@ -1,19 +1,22 @@
 #pragma once
 // File names in the current directory, matched without regard to case on any disk.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
+
 namespace kv {
 
-// ASCII upper case, and comparison without regard to ASCII case.
-std::string upperCase(std::string_view s);
-bool equalNoCase(std::string_view a, std::string_view b);
-// True when the name stays inside its directory: not empty, not "." or "..", no path
-// separator ('/' or '\\') and no control character.
+// The one rule for a name typed or read from a file that names a file of the current
+// directory (a scenario, a save, a land file, a recorded file): true when the name stays inside
+// its directory: not empty, not "." or "..", no path separator ('/' or '\\') and no control
+// character.
 bool isPlainFileName(std::string_view name);
 
 // The name of an existing regular file in `dir` equal to `name` ignoring case (the exact name
@@ -25,6 +28,16 @@ std::vector<std::string> listByExtension(const std::string& dir, const std::stri
 // Reads a whole file, refusing one larger than maxBytes. False and a reason on failure.
 bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& out,
                    std::string& error);
+
+// Writes bytes to path without ever destroying the old file first: a temporary file in the same
+// directory, flushed to the disk, then renamed over the old name. False and a reason on failure.
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error);
+
+// Test seam: the rename used by writeFileAtomically (std::rename when null). Returns the
+// previous one.
+using RenameFunction = int (*)(const char* from, const char* to);
+RenameFunction setRenameFunction(RenameFunction f);
 
 // Told of every file readWholeFile has read in full: a recording keeps the scenario and land
 // files a battle reads. Empty: nobody listens.

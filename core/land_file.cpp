@@ -5,17 +5,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <vector>
 
 #include "core/files.h"
+#include "core/text.h"
 
 namespace kv {
 
 namespace {
 
-// No valid land file comes near this size (at most 100 pairs and 140 triples).
-constexpr size_t MAX_LAND_BYTES = 1 << 20;
 constexpr int MAX_REDIRECTS = 16;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -54,9 +54,7 @@ public:
         while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
                text_[pos_] != '\r')
             ++pos_;
-        std::string s(text_.substr(start, pos_ - start));
-        while (!s.empty() && isBlank(s.back())) s.pop_back();
-        return s;
+        return trimRight(text_.substr(start, pos_ - start), " \t\r\n\f\v");
     }
 
 private:
@@ -239,54 +237,60 @@ bool parseLandText(std::string_view text, const std::string& label, BattleState&
     return parseLandText(text, label, out, error, nullptr);
 }
 
-void loadLandFile(BattleState& s, const std::string& name, std::string& message) {
+LandRead readLandFile(const std::string& dir, const std::string& name, BattleState& s,
+                      std::string& message, const std::string& namedBy) {
     message.clear();
     clearLand(s);
     std::set<std::string> read;  // upper-case names of the files read so far
     std::string current = name;
-    std::string from;            // the file that named `current`, for messages
+    std::string from = namedBy;  // the file that named `current`, for messages
     for (int step = 0; step <= MAX_REDIRECTS; ++step) {
         const std::string label = upperCase(current) + ".LND";
-        if (current.empty() && from.empty()) {  // a scenario that names no land file
-            s.coastPointCount = 1;
-            return;
-        }
+        if (current.empty() && from.empty()) return LandRead::Missing;  // no land file named
         if (!isPlainFileName(current)) {
             message = (from.empty() ? label : from) + ": \"" + shown(current) +
                       "\" is not a land file name in this directory";
-            return;
+            return LandRead::Fault;
         }
-        const auto found = findFileNoCase(".", current + ".lnd");
+        const auto found = findFileNoCase(dir, current + ".lnd");
         if (!found) {
             // A missing land file simply means a battle without land; a file that names a
             // missing one is worth a word.
-            if (!from.empty()) message = from + ": names " + label + ", which does not exist";
-            s.coastPointCount = from.empty() ? 1 : 0;
-            return;
+            if (from.empty()) return LandRead::Missing;
+            message = from + ": names " + label + ", which does not exist";
+            return LandRead::Fault;
         }
         if (!read.insert(upperCase(current)).second) {
             message = from + ": names " + label + " again; the land files refer to each other "
                              "in a loop";
-            return;
+            return LandRead::Fault;
         }
         std::vector<unsigned char> bytes;
         std::string why;
-        if (!readWholeFile(*found, MAX_LAND_BYTES, bytes, why)) {
+        const std::string path =
+            dir.empty() || dir == "." ? *found : (std::filesystem::path(dir) / *found).string();
+        if (!readWholeFile(path, MAX_LAND_BYTES, bytes, why)) {
             message = label + ": " + why;
-            return;
+            return LandRead::Fault;
         }
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         std::string redirect;
         if (!parseLandText(text, label, s, message, &redirect)) {
             clearLand(s);
-            return;
+            return LandRead::Fault;
         }
-        if (redirect.empty()) return;
+        if (redirect.empty()) return LandRead::Loaded;
         from = label;
         current = redirect;
     }
     clearLand(s);
     message = from + ": too many land files named one after another";
+    return LandRead::Fault;
+}
+
+void loadLandFile(BattleState& s, const std::string& name, std::string& message) {
+    // A missing file gives no land: fewer than 2 entries.
+    if (readLandFile(".", name, s, message) == LandRead::Missing) s.coastPointCount = 1;
 }
 
 }  // namespace kv

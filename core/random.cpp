@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/geometry.h"
+
 namespace kv {
 
 namespace {
@@ -52,7 +54,7 @@ int fnRandInt(RandomSource& rnd, float n) {
 float fnArcSinDeg(float x) {
     float d = std::sqrt(std::fabs(1.0f - x * x));
     if (d == 0.0f) return x > 0 ? 90.0f : -90.0f;
-    return std::atan(x / d) * 57.3f;
+    return std::atan(x / d) * DEG_PER_RAD;
 }
 
 }  // namespace kv

@@ -56,7 +56,7 @@ private:
 float fnRandomRound(RandomSource& rnd, float v);
 // INT(r * n) + 1: a whole number from 1 to n.
 int fnRandInt(RandomSource& rnd, float n);
-// Arcsine in degrees through the arctangent, with the factor 57.3; at ABS(x) = 1 exactly it
+// Arcsine in degrees through the arctangent, with the factor DEG_PER_RAD; at ABS(x) = 1 exactly it
 // gives plus or minus 90 instead of dividing by zero.
 float fnArcSinDeg(float x);
 

@@ -30,14 +30,4 @@ std::vector<uint8_t> encodeScenario(const BattleState& s, std::vector<std::strin
 // only, moves its file fields into `s`. On failure `s` is untouched and `error` is one line.
 bool loadScenario(BattleState& s, const std::string& name, std::string& error);
 
-// Writes bytes to path without ever destroying the old file first: a temporary file in the same
-// directory, flushed, then renamed over the old name. False and a reason on failure.
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& error);
-
-// Test seam: the rename used by writeFileAtomically (std::rename when null). Returns the
-// previous one.
-using RenameFunction = int (*)(const char* from, const char* to);
-RenameFunction setRenameFunction(RenameFunction f);
-
 }  // namespace kv

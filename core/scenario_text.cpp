@@ -10,133 +10,30 @@
 
 #include <toml++/toml.h>
 
+#include "core/geometry.h"
 #include "core/scenario_file.h"
+#include "core/ship_fields.h"
+#include "core/text.h"
+#include "platform/utf8.h"
 
 namespace kv {
 
 namespace {
 
-// How a value is stored in the file.
-enum class Kind {
-    Tenths,      // int16 holding the value * 10
-    Hundredths,  // int16 holding the value * 100
-    Whole,       // int16, not scaled
-    Units,       // int16, not scaled, held in a float (the course)
-    Single,      // 32-bit float
-};
-
 template <class R>
-struct Field {
-    const char* name;
-    Kind kind;
-    float R::*f = nullptr;    // the member for Tenths, Hundredths, Single
-    int16_t R::*i = nullptr;  // the member for Whole
-    bool count = false;       // a count: written without decimals when whole
-    bool required = true;     // a ship field that may be left out (defaults to 0)
-};
-
-template <class R>
-constexpr Field<R> tenths(const char* n, float R::*f, bool count = false, bool required = true) {
-    return Field<R>{n, Kind::Tenths, f, nullptr, count, required};
-}
-template <class R>
-constexpr Field<R> hundredths(const char* n, float R::*f) {
-    return Field<R>{n, Kind::Hundredths, f, nullptr, false, true};
-}
-template <class R>
-constexpr Field<R> whole(const char* n, int16_t R::*i) {
-    return Field<R>{n, Kind::Whole, nullptr, i, false, true};
-}
-template <class R>
-constexpr Field<R> units(const char* n, float R::*f) {
-    return Field<R>{n, Kind::Units, f, nullptr, true, true};
-}
-template <class R>
-constexpr Field<R> single(const char* n, float R::*f) {
-    return Field<R>{n, Kind::Single, f, nullptr, false, true};
-}
-
-// The ship's own fields in file order (the name comes first and is text).
-const Field<Ship> kShipFields[] = {
-    tenths("length", &Ship::length),
-    tenths("beam", &Ship::beam),
-    tenths("beltArmor", &Ship::beltArmor),
-    tenths("deckArmor", &Ship::deckArmor),
-    tenths("flotation", &Ship::flotation),
-    tenths("maxSpeed", &Ship::maxSpeed),
-    tenths("turnRate", &Ship::turnRate),
-    tenths("radar", &Ship::radar),
-    tenths("damage", &Ship::damage, false, false),
-    tenths("side", &Ship::side, true),
-    tenths("orderedCourse", &Ship::orderedCourse),
-    tenths("orderedSpeed", &Ship::orderedSpeed),
-    tenths("damageFactor", &Ship::damageFactor),
-    tenths("shipsInGroup", &Ship::shipsInGroup, true),
-    single("x", &Ship::x),
-    single("y", &Ship::y),
-    units("course", &Ship::course),
-    tenths("speed", &Ship::speed),
-};
-
-const Field<TurretGroup> kGunFields[] = {
-    whole("turrets", &TurretGroup::turrets),
-    whole("gunsPerTurret", &TurretGroup::gunsPerTurret),
-    tenths("rateOfFire", &TurretGroup::rateOfFire),
-    whole("ammunition", &TurretGroup::ammunition),
-    hundredths("calibre", &TurretGroup::calibre),
-    tenths("maxRange", &TurretGroup::maxRange),
-    tenths("sideArmor", &TurretGroup::sideArmor),
-    tenths("topArmor", &TurretGroup::topArmor),
-    tenths("trainLeft", &TurretGroup::trainLeft),
-    tenths("trainRight", &TurretGroup::trainRight),
-    tenths("magazines", &TurretGroup::magazines, true),
-    single("shellWeight", &TurretGroup::shellWeight),
-    whole("barrelLength", &TurretGroup::barrelLength),
-};
-
-const Field<TorpedoBattery> kTorpedoFields[] = {
-    whole("mounts", &TorpedoBattery::mounts),
-    whole("tubesPerMount", &TorpedoBattery::tubesPerMount),
-    tenths("loaded", &TorpedoBattery::loaded, true),
-    whole("reloads", &TorpedoBattery::reloads),
-    hundredths("diameter", &TorpedoBattery::diameter),
-    tenths("warhead", &TorpedoBattery::warhead),
-    tenths("reloadRate", &TorpedoBattery::reloadRate),
-    tenths("lowSpeed", &TorpedoBattery::lowSpeed),
-    tenths("lowRun", &TorpedoBattery::lowRun),
-    tenths("highSpeed", &TorpedoBattery::highSpeed),
-    tenths("highRun", &TorpedoBattery::highRun),
-    single("mediumSpeed", &TorpedoBattery::mediumSpeed),
-    whole("mediumRun", &TorpedoBattery::mediumRun),
-};
-
-// The spread record in file order.
-const Field<TorpedoSpread> kSpreadFields[] = {
-    single("target", &TorpedoSpread::target),
-    single("speed", &TorpedoSpread::speed),
-    single("course", &TorpedoSpread::course),
-    single("endTime", &TorpedoSpread::endTime),
-    single("countAndDiameter", &TorpedoSpread::countAndDiameter),
-    single("x", &TorpedoSpread::x),
-    single("y", &TorpedoSpread::y),
-    single("launchTime", &TorpedoSpread::launchTime),
-    single("spreadAngle", &TorpedoSpread::spreadAngle),
-    single("range", &TorpedoSpread::range),
-    single("bearing", &TorpedoSpread::bearing),
-    single("warhead", &TorpedoSpread::warhead),
-};
+using Field = StoredField<R>;
 
 const char* const kGroupNames[GUN_GROUPS + 1] = {"", "Fwd", "Aft", "Stbd", "Port"};
 constexpr const char* kTorpedoTable = "torpedoes";
-constexpr size_t kNameLength = 20;
 constexpr size_t kLandNameLength = 8;
 
-int scaleOf(Kind k) { return k == Kind::Hundredths ? 100 : (k == Kind::Units ? 1 : 10); }
-int decimalsOf(Kind k) { return k == Kind::Hundredths ? 2 : (k == Kind::Units ? 0 : 1); }
+int decimalsOf(Stored k) {
+    return k == Stored::Hundredths ? 2 : (k == Stored::Degrees || k == Stored::Whole ? 0 : 1);
+}
 
 // The 16-bit integer a scaled value is stored as (the value came from the file or from text,
 // so it is that integer divided by 10 or 100 up to rounding).
-long storedOf(float v, Kind k) {
+long storedOf(float v, Stored k) {
     const double x = std::nearbyint(static_cast<double>(v) * scaleOf(k));
     if (!(x > -1e9 && x < 1e9)) return 0;
     return static_cast<long>(x);
@@ -166,17 +63,18 @@ std::string quoted(std::string_view s) {
 
 template <class R>
 std::string valueText(const Field<R>& fd, const R& rec) {
-    switch (fd.kind) {
-    case Kind::Whole:
-        return std::to_string(rec.*(fd.i));
-    case Kind::Single:
-        return formatSingle(rec.*(fd.f));
-    case Kind::Tenths:
-    case Kind::Hundredths:
-    case Kind::Units: {
-        const long n = storedOf(rec.*(fd.f), fd.kind);
-        if (fd.count && n % scaleOf(fd.kind) == 0) return std::to_string(n / scaleOf(fd.kind));
-        return formatScaled(static_cast<int>(n), decimalsOf(fd.kind));
+    switch (fd.stored) {
+    case Stored::Whole:
+        return std::to_string(rec.*(fd.whole));
+    case Stored::Single:
+        return formatSingle(rec.*(fd.real));
+    case Stored::Tenths:
+    case Stored::TenthsDown:
+    case Stored::Hundredths:
+    case Stored::Degrees: {
+        const long n = storedOf(rec.*(fd.real), fd.stored);
+        if (fd.count && n % scaleOf(fd.stored) == 0) return std::to_string(n / scaleOf(fd.stored));
+        return formatScaled(static_cast<int>(n), decimalsOf(fd.stored));
     }
     }
     return "0";
@@ -195,20 +93,15 @@ void writeFields(std::string& out, const Field<R> (&fields)[N], const R& rec) {
 template <class R, size_t N>
 bool allZero(const Field<R> (&fields)[N], const R& rec) {
     for (const auto& fd : fields) {
-        if (fd.kind == Kind::Whole) {
-            if (rec.*(fd.i) != 0) return false;
+        if (fd.isWhole()) {
+            if (rec.*(fd.whole) != 0) return false;
         } else {
-            const float v = rec.*(fd.f);
+            const float v = rec.*(fd.real);
             // -0.0 and NaN are not "nothing": they must reach the file again.
             if (v != 0.0f || std::signbit(v)) return false;
         }
     }
     return true;
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 // ---------------------------------------------------------------- reading text
@@ -259,19 +152,9 @@ std::string describe(double d) {
 // is one byte (what a decompiled name with odd bytes holds); anything above is refused.
 std::optional<std::string> bytesOf(std::string_view utf8) {
     std::string out;
-    for (size_t k = 0; k < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[k]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++k;
-        } else if ((c & 0xE0) == 0xC0 && k + 1 < utf8.size()) {
-            const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[k + 1]) & 0x3Fu);
-            if (cp > 0xFF) return std::nullopt;
-            out += static_cast<char>(cp);
-            k += 2;
-        } else {
-            return std::nullopt;
-        }
+    for (const char32_t c : decodeUtf8(utf8)) {
+        if (c > 0xFF) return std::nullopt;
+        out += static_cast<char>(c);
     }
     return out;
 }
@@ -286,30 +169,31 @@ void readValue(const Field<R>& fd, const toml::node& node, R& rec, const std::st
         return;
     }
     const double d = *num;
-    switch (fd.kind) {
-    case Kind::Whole:
+    switch (fd.stored) {
+    case Stored::Whole:
         if (!(d == std::floor(d))) {
             rd.fault(line, where + ": " + describe(d) + " must be a whole number");
         } else if (d < -32768.0 || d > 32767.0) {
             rd.fault(line, where + ": " + describe(d) +
                                " does not fit its stored field (-32768 to 32767)");
         } else {
-            rec.*(fd.i) = static_cast<int16_t>(d);
+            rec.*(fd.whole) = static_cast<int16_t>(d);
         }
         return;
-    case Kind::Single: {
+    case Stored::Single: {
         const auto f = toSingle(d);
         if (!f) {
             rd.fault(line, where + ": " + describe(d) + " does not fit a single-precision value");
         } else {
-            rec.*(fd.f) = *f;
+            rec.*(fd.real) = *f;
         }
         return;
     }
-    case Kind::Tenths:
-    case Kind::Hundredths:
-    case Kind::Units: {
-        const int scale = scaleOf(fd.kind);
+    case Stored::Tenths:
+    case Stored::TenthsDown:
+    case Stored::Hundredths:
+    case Stored::Degrees: {
+        const int scale = scaleOf(fd.stored);
         const double scaled = d * scale;
         if (!std::isfinite(d)) {
             rd.fault(line, where + ": " + describe(d) + " is not a finite number");
@@ -318,15 +202,21 @@ void readValue(const Field<R>& fd, const toml::node& node, R& rec, const std::st
         const double n = std::nearbyint(scaled);
         if (n < -32768.0 || n > 32767.0) {
             rd.fault(line, where + ": " + describe(d) + " does not fit its stored field (" +
-                               formatScaled(-32768, decimalsOf(fd.kind)) + " to " +
-                               formatScaled(32767, decimalsOf(fd.kind)) + ")");
+                               formatScaled(-32768, decimalsOf(fd.stored)) + " to " +
+                               formatScaled(32767, decimalsOf(fd.stored)) + ")");
             return;
         }
         const auto stored = static_cast<int16_t>(n);
         if (std::fabs(scaled - n) > 1e-6 * std::max(1.0, std::fabs(scaled)))
             rd.warn(line, where + ": " + describe(d) + " is stored as " +
-                              formatScaled(stored, decimalsOf(fd.kind)));
-        rec.*(fd.f) = static_cast<float>(stored) / static_cast<float>(scale);
+                              formatScaled(stored, decimalsOf(fd.stored)));
+        rec.*(fd.real) = static_cast<float>(stored) / static_cast<float>(scale);
+        if (fd.limit == Limit::Course) {
+            const float v = rec.*(fd.real);
+            rec.*(fd.real) = normalizeBearing(v);
+            if (rec.*(fd.real) != v)
+                rd.warn(line, where + ": " + describe(d) + " is taken as " + valueText(fd, rec));
+        }
         return;
     }
     }
@@ -344,7 +234,7 @@ std::vector<std::string> readTable(const toml::table& tbl, const Field<R> (&fiel
     for (const auto& fd : fields) {
         const toml::node* n = tbl.get(fd.name);
         if (!n) {
-            if (fd.required) missing.emplace_back(fd.name);
+            if (!fd.optional) missing.emplace_back(fd.name);
             continue;
         }
         if (lineMap) (*lineMap)[keyPrefix + fd.name] = lineOfNode(*n);
@@ -390,7 +280,7 @@ void readShip(const toml::table& tbl, int index, Ship& ship, ScenarioLines& line
             rd.fault(lineOfNode(*n), label + " name: must be a text in quotes");
         } else if (!(bytes = bytesOf(str->get()))) {
             rd.fault(lineOfNode(*n), label + " name: holds a character the game cannot store");
-        } else if (bytes->size() > kNameLength) {
+        } else if (bytes->size() > SHIP_NAME_BYTES) {
             rd.fault(lineOfNode(*n), label + " name: \"" + *bytes + "\" is longer than 20 characters");
         } else {
             ship.name = *bytes;
@@ -398,7 +288,7 @@ void readShip(const toml::table& tbl, int index, Ship& ship, ScenarioLines& line
         }
     }
     std::vector<std::string> missing = readTable(
-        tbl, kShipFields, ship, label, "", {"name", "Fwd", "Aft", "Stbd", "Port", kTorpedoTable},
+        tbl, SHIP_FIELDS, ship, label, "", {"name", "Fwd", "Aft", "Stbd", "Port", kTorpedoTable},
         &lineMap, rd);
     if (!tbl.get("name")) missing.insert(missing.begin(), "name");
     reportMissing(tbl, label, missing, rd);
@@ -409,7 +299,7 @@ void readShip(const toml::table& tbl, int index, Ship& ship, ScenarioLines& line
         lineMap[g] = lineOfNode(*n);
         if (const auto* t = tableOrFault(*n, label + " " + g, rd))
             reportMissing(*t, label + " " + g,
-                          readTable(*t, kGunFields, ship.guns[static_cast<size_t>(k)],
+                          readTable(*t, GUN_FIELDS, ship.guns[static_cast<size_t>(k)],
                                     label + " " + g, g + ".", {}, &lineMap, rd),
                           rd);
     }
@@ -418,7 +308,7 @@ void readShip(const toml::table& tbl, int index, Ship& ship, ScenarioLines& line
         lineMap[g] = lineOfNode(*n);
         if (const auto* t = tableOrFault(*n, label + " " + g, rd))
             reportMissing(*t, label + " " + g,
-                          readTable(*t, kTorpedoFields, ship.torpedoes, label + " " + g, g + ".",
+                          readTable(*t, TORPEDO_FIELDS, ship.torpedoes, label + " " + g, g + ".",
                                     {}, &lineMap, rd),
                           rd);
     }
@@ -444,21 +334,32 @@ std::string shipLabel(const BattleState& s, int i) {
     return "ship " + std::to_string(i) + " (" + trimRight(s.ship(i).name) + ")";
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // A training limit as a person writes it: "210", "30.5".
 std::string degreesText(float v) {
-    std::string t = formatScaled(static_cast<int>(storedOf(v, Kind::Tenths)), 1);
+    std::string t = formatScaled(static_cast<int>(storedOf(v, Stored::Tenths)), 1);
     if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
     return t;
 }
 
 std::string arcText(const TurretGroup& g) {
     return degreesText(g.trainLeft) + ".." + degreesText(g.trainRight);
+}
+
+// A fault for each field of `rec` (of ship `ship`, in `group`, "" for the ship's own fields)
+// whose value the game cannot use.
+template <class R, size_t N>
+void limitFaults(const Field<R> (&fields)[N], const R& rec, int ship, const std::string& who,
+                 const std::string& group, const ScenarioLines* lines,
+                 std::vector<ScenarioNote>& notes) {
+    for (const auto& f : fields) {
+        const char* why = limitFault(f.limit, f.get(rec));
+        if (!why) continue;
+        const std::string key = group.empty() ? f.name : group + "." + f.name;
+        notes.push_back({lines ? lines->lineOf(ship, key) : 0, false,
+                         who + (group.empty() ? "" : " " + group) + ": " + f.name +
+                             (f.limit == Limit::Finite ? "" : " " + valueText(f, rec)) + " " +
+                             why});
+    }
 }
 
 }  // namespace
@@ -502,23 +403,23 @@ std::string scenarioToText(const BattleState& s, const std::string& title) {
     for (int i = 1; i <= std::min(s.count(), MAX_SHIPS); ++i) {
         const Ship& sh = s.ship(i);
         out += "\n[[ship]]\nname = " + quoted(sh.name) + "\n";
-        writeFields(out, kShipFields, sh);
+        writeFields(out, SHIP_FIELDS, sh);
         for (int k = 1; k <= GUN_GROUPS; ++k) {
             const TurretGroup& g = sh.guns[static_cast<size_t>(k)];
-            if (allZero(kGunFields, g)) continue;
+            if (allZero(GUN_FIELDS, g)) continue;
             out += std::string("\n[ship.") + kGroupNames[k] + "]\n";
-            writeFields(out, kGunFields, g);
+            writeFields(out, GUN_FIELDS, g);
         }
-        if (!allZero(kTorpedoFields, sh.torpedoes)) {
+        if (!allZero(TORPEDO_FIELDS, sh.torpedoes)) {
             out += std::string("\n[ship.") + kTorpedoTable + "]\n";
-            writeFields(out, kTorpedoFields, sh.torpedoes);
+            writeFields(out, TORPEDO_FIELDS, sh.torpedoes);
         }
     }
     for (int j = 1; j <= MAX_SPREADS; ++j) {
         const TorpedoSpread& sp = s.spreads[static_cast<size_t>(j)];
         if (!sp.inUse()) continue;
         out += "\n[[spread]]\n";
-        writeFields(out, kSpreadFields, sp);
+        writeFields(out, SPREAD_FIELDS, sp);
     }
     return out;
 }
@@ -590,7 +491,7 @@ bool scenarioFromText(std::string_view text, BattleState& out, std::vector<Scena
                 lines.spreads[static_cast<size_t>(j)] = lineOfNode(e);
                 const std::string who = "spread " + std::to_string(j);
                 reportMissing(*e.as_table(), who,
-                              readTable(*e.as_table(), kSpreadFields,
+                              readTable(*e.as_table(), SPREAD_FIELDS,
                                         out.spreads[static_cast<size_t>(j)], who, "", {},
                                         nullptr, rd),
                               rd);
@@ -629,10 +530,13 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
     for (int i = 1; i <= n; ++i) {
         const Ship& sh = s.ship(i);
         const std::string who = shipLabel(s, i);
-        if (sh.side == 0.0f || sh.side == 1.0f)
-            ++perSide[sh.side == 0.0f ? 0 : 1];
-        else
-            fault(at(i, "side"), who + ": side must be 0 or 1, not " + formatSingle(sh.side));
+        if (sh.side == 0.0f || sh.side == 1.0f) ++perSide[sh.side == 0.0f ? 0 : 1];
+        // Values the game uses in arithmetic or as table indexes.
+        limitFaults(SHIP_FIELDS, sh, i, who, "", lines, notes);
+        for (int k = 1; k <= GUN_GROUPS; ++k)
+            limitFaults(GUN_FIELDS, sh.guns[static_cast<size_t>(k)], i, who, kGroupNames[k], lines,
+                        notes);
+        limitFaults(TORPEDO_FIELDS, sh.torpedoes, i, who, kTorpedoTable, lines, notes);
 
         if (trimRight(sh.name).empty())
             warn(at(i, "name"), who + ": has no name, so no order can name it");
@@ -643,7 +547,7 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
         for (int j = 1; j < i; ++j) {
             const Ship& other = s.ship(j);
             if (other.side == sh.side && !trimRight(sh.name).empty() &&
-                upper(trimRight(other.name)) == upper(trimRight(sh.name))) {
+                equalNoCase(trimRight(other.name), trimRight(sh.name))) {
                 warn(at(i, "name"), who + ": has the same name as ship " + std::to_string(j) +
                                         " of its side; orders by name reach ship " +
                                         std::to_string(j) + " first");
@@ -651,20 +555,10 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
             }
         }
 
-        for (const char* key : {"x", "y"}) {
-            const float v = key[0] == 'x' ? sh.x : sh.y;
-            if (!std::isfinite(v)) fault(at(i, key), who + ": " + key + " is not a finite number");
-        }
-
-        if (sh.turnRate < 0 && sh.turnRate != -1.0f && sh.turnRate != -2.0f)
-            fault(at(i, "turnRate"), who + ": turnRate below 0 must be -1 (rudder jammed right) or -2 (jammed left)");
-
         bool armed = false;
         for (int k = 1; k <= GUN_GROUPS; ++k) {
             const TurretGroup& g = sh.guns[static_cast<size_t>(k)];
             const std::string gn = kGroupNames[k];
-            if (!std::isfinite(g.shellWeight))
-                fault(at(i, gn + ".shellWeight"), who + " " + gn + ": shellWeight is not a finite number");
             if (g.turrets <= 0) continue;
             if (g.gunsPerTurret > 0) armed = true;
             else warn(at(i, gn + ".gunsPerTurret"), who + " " + gn + ": turrets without guns (gunsPerTurret 0)");
@@ -690,8 +584,6 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
             }
         }
         const TorpedoBattery& t = sh.torpedoes;
-        if (!std::isfinite(t.mediumSpeed))
-            fault(at(i, "torpedoes.mediumSpeed"), who + " torpedoes: mediumSpeed is not a finite number");
         if (t.mounts > 0) {
             if (t.tubesPerMount > 0) armed = true;
             else warn(at(i, "torpedoes.tubesPerMount"), who + " torpedoes: mounts without tubes (tubesPerMount 0)");
@@ -709,10 +601,6 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
                                             ": hits do it no damage and land does not hide it");
         if (sh.flotation <= 0) warn(at(i, "flotation"), who + ": flotation 0: the ship starts sunk");
         if (sh.damage >= 100) warn(at(i, "damage"), who + ": damage 100 or more: the ship starts out of action");
-        if (sh.course < 0 || sh.course >= 360)
-            warn(at(i, "course"), who + ": course " + std::to_string(static_cast<int>(sh.course)) + " is not in 0 to 359");
-        if (sh.orderedCourse < 0 || sh.orderedCourse >= 360)
-            warn(at(i, "orderedCourse"), who + ": orderedCourse is not in 0 to 359.9");
     }
     if (perSide[0] + perSide[1] == n) {
         if (perSide[0] == 0) warn(0, "no ship on side 1 (side 0): the battle is over before it starts");
@@ -725,15 +613,15 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
                              ? lines->spreads[static_cast<size_t>(j)] : 0;
         const std::string who = "spread " + std::to_string(j);
         if (!sp.inUse()) {
-            if (!allZero(kSpreadFields, sp))
+            if (!allZero(SPREAD_FIELDS, sp))
                 warn(line, who + ": not in use (countAndDiameter 1 or less); it is left out of the compiled file");
             continue;
         }
         if (!(sp.target >= 1 && sp.target <= static_cast<float>(n)) || sp.target != std::floor(sp.target))
             fault(line, who + ": target must be a ship number from 1 to " + std::to_string(n));
-        for (const auto& fd : kSpreadFields)
-            if (!std::isfinite(sp.*(fd.f)))
-                fault(line, who + ": " + fd.name + " is not a finite number");
+        for (const auto& fd : SPREAD_FIELDS)
+            if (const char* why = limitFault(fd.limit, fd.get(sp)))
+                fault(line, who + ": " + fd.name + " " + why);
     }
 }
 

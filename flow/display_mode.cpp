@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/files.h"
+#include "screen/layout.h"
 
 namespace kv {
 
@@ -36,6 +37,11 @@ int selectGraphicsMode(Game& g) {
 
 void graphicsSelection(Game& g) { selectGraphicsMode(g); }
 
-void enterGraphicsScreen(Game& g) { g.con.screen(screenModeFor(g.s.displayMode)); }
+void enterGraphicsScreen(Game& g) {
+    g.con.screen(screenModeFor(g.s.displayMode));
+    // Each battle keeps the lines of its own prompt window for the message history.
+    g.con.clearKeptLines();
+    g.con.keepLines(promptTop(g.s), promptBottom(g.s), MESSAGE_HISTORY_LINES);
+}
 
 }  // namespace kv

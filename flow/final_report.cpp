@@ -3,8 +3,9 @@
 #include "flow/final_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
+
+#include "core/text.h"
 
 namespace kv {
 
@@ -13,11 +14,6 @@ namespace {
 // Ship rows 5 to 19: the prompt begins at row 20.
 constexpr int kFirstShipRow = 5;
 constexpr int kShipsPerPage = 15;
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void drawHeadings(Game& g) {
     Console& con = g.con;
@@ -98,7 +94,7 @@ BattleEnd playAgainPrompt(Game& g) {
     for (;;) {
         con.printLine();
         con.printLine("Enter 'P' to play again");
-        const std::string answer = upper(con.inputLine("or 'R' to return to DOS: ", false));
+        const std::string answer = upperCase(con.inputLine("or 'R' to return to DOS: ", false));
         if (answer == "P") return BattleEnd::PlayAgain;
         if (answer == "R") return BattleEnd::Quit;
     }

@@ -3,6 +3,7 @@
 #include "flow/game_cycle.h"
 
 #include <cctype>
+#include <string>
 
 #include "sim/detection.h"
 #include "sim/movement.h"
@@ -12,12 +13,23 @@
 
 namespace kv {
 
+namespace {
+
+bool askToContinue(Game& g) {
+    const std::string answer = g.con.inputLine("Continue game? ", false);
+    return !answer.empty() && std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
+}
+
+}  // namespace
+
 CyclePhases::CyclePhases()
     : detect(detectContacts),
       shipTurn(runShipTurn),
       endOfTurn(endOfTurnCheck),
       movement(resolveShipMovement),
-      torpedoes(runTorpedoPhase) {}
+      torpedoes(runTorpedoPhase),
+      continueAfterDisengagement(askToContinue),
+      battleOver(finalReport) {}
 
 void beginPlay(Game& g) {
     setJamSideNames(g.s);
@@ -60,7 +72,7 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
         // the last minute: they may still change the outcome.
         if (aSideHasNoActiveShip(s) && s.torpedoesRunning == 0) {
             reached(CyclePoint::BattleOver);
-            return finalReport(g);
+            return phases.battleOver(g);
         }
         s.gunfireThisMinute = 0;
         phases.detect(g);
@@ -92,12 +104,15 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
         if (s.quietMinutes >= 5 && s.torpedoesRunning == 0) {
             startOwnLine(g);
             con.printLine("Ships have disengaged");
-            const std::string answer = con.inputLine("Continue game? ", false);
-            if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') {
+            if (!phases.continueAfterDisengagement(g)) {
                 reached(CyclePoint::BattleOver);
-                return finalReport(g);
+                return phases.battleOver(g);
             }
             s.quietMinutes = 1;
+        }
+        if (phases.minuteLimit > 0 && s.battleTime >= phases.minuteLimit) {
+            reached(CyclePoint::BattleOver);
+            return phases.battleOver(g);
         }
     }
 }

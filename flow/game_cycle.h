@@ -23,6 +23,12 @@ struct CyclePhases {
     std::function<void(Game&)> movement;    // every ship moves and is tested against the shoals
     std::function<void(Game&)> torpedoes;   // every spread runs
     std::function<void(Game&, CyclePoint)> reached;  // told of each point; empty: nobody watches
+    // After "Ships have disengaged": whether the players go on ("Continue game? " by default).
+    std::function<bool(Game&)> continueAfterDisengagement;
+    // The end of the battle: the final report by default.
+    std::function<BattleEnd(Game&)> battleOver;
+    // When above 0, the battle also ends after the minute with this number has been resolved.
+    float minuteLimit = 0;
     CyclePhases();
 };
 

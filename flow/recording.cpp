@@ -16,13 +16,10 @@
 #include <type_traits>
 
 #include "core/config.h"
+#include "core/ship_fields.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/replay_backend.h"
-
-#ifndef KV_VERSION
-#define KV_VERSION "2.54"
-#endif
 
 namespace kv {
 
@@ -85,23 +82,28 @@ private:
     uint64_t h_ = 14695981039346656037ull;
 };
 
-void hashGroup(Hasher& h, const TurretGroup& t) {
-    h.v(t.turrets), h.v(t.gunsPerTurret), h.v(t.rateOfFire), h.v(t.ammunition), h.v(t.calibre);
-    h.v(t.maxRange), h.v(t.sideArmor), h.v(t.topArmor), h.v(t.trainLeft), h.v(t.trainRight);
-    h.v(t.magazines), h.v(t.shellWeight), h.v(t.barrelLength), h.v(t.assignedTarget);
+// A stored field by its type, from the stored-field tables.
+template <class R>
+void hashField(Hasher& h, const StoredField<R>& f, const R& r) {
+    if (f.isWhole())
+        h.v(r.*f.whole);
+    else
+        h.v(r.*f.real);
 }
 
+// The stored fields in file order, each turret group followed by its assigned target, then the
+// run-time fields.
 void hashShip(Hasher& h, const Ship& sh) {
     h.str(sh.name);
-    h.v(sh.length), h.v(sh.beam), h.v(sh.beltArmor), h.v(sh.deckArmor), h.v(sh.flotation);
-    h.v(sh.maxSpeed), h.v(sh.turnRate), h.v(sh.radar), h.v(sh.damage), h.v(sh.side);
-    h.v(sh.orderedCourse), h.v(sh.orderedSpeed), h.v(sh.damageFactor), h.v(sh.shipsInGroup);
-    for (int k = 1; k <= GUN_GROUPS; ++k) hashGroup(h, sh.guns[static_cast<size_t>(k)]);
-    const TorpedoBattery& t = sh.torpedoes;
-    h.v(t.mounts), h.v(t.tubesPerMount), h.v(t.loaded), h.v(t.reloads), h.v(t.diameter);
-    h.v(t.warhead), h.v(t.reloadRate), h.v(t.lowSpeed), h.v(t.lowRun), h.v(t.highSpeed);
-    h.v(t.highRun), h.v(t.mediumSpeed), h.v(t.mediumRun);
-    h.v(sh.x), h.v(sh.y), h.v(sh.course), h.v(sh.speed);
+    for (size_t k = 0; k < SHIP_FIELDS_BEFORE_GROUPS; ++k) hashField(h, SHIP_FIELDS[k], sh);
+    for (int k = 1; k <= GUN_GROUPS; ++k) {
+        const TurretGroup& g = sh.guns[static_cast<size_t>(k)];
+        for (const auto& f : GUN_FIELDS) hashField(h, f, g);
+        h.v(g.assignedTarget);
+    }
+    for (const auto& f : TORPEDO_FIELDS) hashField(h, f, sh.torpedoes);
+    for (size_t k = SHIP_FIELDS_BEFORE_GROUPS; k < std::size(SHIP_FIELDS); ++k)
+        hashField(h, SHIP_FIELDS[k], sh);
     h.v(sh.detected), h.v(sh.evadingTorpedoes), h.v(sh.torpedoReload), h.v(sh.aiShoalTurns);
     h.v(sh.aiRange), h.v(sh.aiBearing);
 }

@@ -2,7 +2,6 @@
 // scenario, the setup dialogue, and the switch to the graphics screen.
 #include "flow/startup.h"
 
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -12,30 +11,17 @@
 #include "core/land_file.h"
 #include "core/scenario_file.h"
 #include "flow/selector.h"
+#include "screen/layout.h"
 #include "ui/command_loop.h"
 
 namespace kv {
 
 namespace {
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimRight(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-    return text;
-}
-
-// A name typed at the prompt names a file of the current directory only: no separators and no
-// way up. Such a name is treated like any other name that has no file.
-bool plainName(std::string_view name) {
-    return name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
-}
-
+// A name typed at the prompt names a file of the current directory only; any other name is
+// treated like a name that has no file.
 bool scenarioExists(const std::string& name) {
-    return plainName(name) && findFileNoCase(".", name + ".KV").has_value();
+    return isPlainFileName(name) && findFileNoCase(".", name + ".KV").has_value();
 }
 
 void printAt(Console& con, int row, int col, std::string_view text) {
@@ -51,7 +37,7 @@ void drawTitle(Game& g) {
     con.setColour(7, 0);
     con.cls();
     printAt(con, 7, 38, "KORVALIS");
-    printAt(con, 8, 37, "Version 2.54");
+    printAt(con, 8, 37, "Version " KV_VERSION);
     printAt(con, 10, 31, "Surface naval battles");
     printAt(con, 11, 36, "written by");
     printAt(con, 12, 32, "the Korvalis developers");
@@ -80,7 +66,7 @@ void chooseScenario(Game& g) {
                 refusal.clear();
             }
             con.locate(18, 5);
-            s.scenarioName = upper(con.inputLine("Enter Scenario: ", false));
+            s.scenarioName = upperCase(con.inputLine("Enter Scenario: ", false));
             if (s.scenarioName.empty()) {
                 graphicsSelection(g);
             } else if (!scenarioExists(s.scenarioName)) {
@@ -104,7 +90,7 @@ void setupDialogue(Game& g) {
     s.visibility = static_cast<float>(con.inputNumber("    Enter Visibility: ", false));
     if (s.visibility <= 0) s.visibility = 999;
 
-    const std::string land = trimRight(s.landFileName);
+    const std::string land = trimRight(s.landFileName, std::string_view(" \0", 2));
     s.coastPointCount = 0;
     s.shoalCount = 0;
     if (!land.empty()) {
@@ -163,7 +149,7 @@ void setupDialogue(Game& g) {
         for (int side = 1; side <= 2; ++side) {
             con.print("Enter name of side");
             con.printNumber(static_cast<float>(side));
-            s.sideName[static_cast<size_t>(side)] = con.inputLine(": ", false);
+            s.sideName[static_cast<size_t>(side)] = con.inputLine(": ", false, SIDE_NAME_MAX);
         }
     } else {
         const double side = con.inputNumber("Which side do you want to play? ", false);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace kv {
 
@@ -28,6 +29,12 @@ inline constexpr int Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End =
                      PgDn = 81, Ins = 82, Del = 83, F1 = 59, F10 = 68;
 }
 
+// The player asked to leave from a screen of the backend itself (Esc on the terminal's
+// too-small screen): the program ends without finishing what it was doing.
+struct PlayerLeft : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -39,6 +46,8 @@ public:
     virtual uint64_t nowMs() = 0;
     // Lets time pass without input (tones, beeps). Headless: advances the virtual clock.
     virtual void sleepMs(int ms) = 0;
+    // Sound only: both return at once. The Console owns the waiting (sleepMs), and skips it with
+    // --fast.
     virtual void beep() = 0;
     virtual void tone(int hz, int ms) = 0;
 };

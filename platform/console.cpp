@@ -12,44 +12,6 @@ namespace kv {
 
 namespace {
 
-// Decodes UTF-8; a byte that does not start a valid sequence stands for itself.
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        int len = 0;
-        char32_t cp = 0;
-        if (b < 0x80) {
-            len = 1;
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-            cp = b & 0x1Fu;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-            cp = b & 0x0Fu;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-            cp = b & 0x07u;
-        }
-        bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const unsigned char c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        if (!ok) {
-            out.push_back(b);
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += static_cast<size_t>(len);
-        }
-    }
-    return out;
-}
-
 // Length of the longest number at the start of s (sign, digits, point, exponent), 0 if none.
 size_t numberPrefix(std::string_view s) {
     size_t i = 0;
@@ -287,6 +249,7 @@ Console::Console(Display& display, Backend& backend) : display_(display), backen
 }
 
 void Console::screen(ScreenMode m) {
+    keepRows(1, display_.rows());
     display_.setMode(m);
     winTop_ = 1;
     winBottom_ = display_.rows();
@@ -294,6 +257,7 @@ void Console::screen(ScreenMode m) {
 }
 
 void Console::cls() {
+    keepRows(1, display_.rows());
     display_.clearAll();
     row_ = winTop_;
     col_ = 1;
@@ -312,6 +276,7 @@ void Console::setTextWindow(int top, int bottom) {
 void Console::resetTextWindow() { setTextWindow(1, display_.rows()); }
 
 void Console::clearTextWindow() {
+    keepRows(winTop_, winBottom_);
     display_.clearRows(winTop_, winBottom_, static_cast<uint8_t>(bg_));
     row_ = winTop_;
     col_ = 1;
@@ -331,6 +296,13 @@ void Console::setColour(int fg, int bg) {
 
 void Console::lineFeed() {
     if (row_ == winBottom_ || row_ >= display_.rows()) {
+        if (inBand()) {
+            keepRow(winTop_);
+            written_.erase(written_.begin());
+            written_.push_back(false);
+        } else if (keepTop_ > 0 && winTop_ <= keepBottom_ && winBottom_ >= keepTop_) {
+            keepRows(winTop_, winBottom_);  // another window moves the band's lines away
+        }
         display_.scrollRows(winTop_, winBottom_, static_cast<uint8_t>(bg_));
         ++scrolls_;
         row_ = winBottom_;
@@ -346,6 +318,8 @@ void Console::newline() {
 
 void Console::putGlyph(char32_t ch) {
     if (col_ > display_.cols()) newline();
+    if (inBand() && row_ >= keepTop_ && row_ <= keepBottom_)
+        written_[static_cast<size_t>(row_ - keepTop_)] = true;
     display_.putChar(row_, col_, ch, static_cast<uint8_t>(fg_ & 15), static_cast<uint8_t>(bg_));
     ++col_;
 }
@@ -397,7 +371,7 @@ void Console::flush() {
 
 // ---------------------------------------------------------------- input
 
-std::string Console::inputLine(std::string_view prompt, bool questionMark) {
+std::string Console::inputLine(std::string_view prompt, bool questionMark, size_t maxChars) {
     print(prompt);
     if (questionMark) print("? ");
     std::u32string buf;
@@ -433,7 +407,7 @@ std::string Console::inputLine(std::string_view prompt, bool questionMark) {
             } else if (k.code == 27) {
                 buf.clear();
                 pos = 0;
-            } else if (k.code >= 32 && buf.size() < 255) {
+            } else if (k.code >= 32 && buf.size() < std::min<size_t>(maxChars, 255)) {
                 buf.insert(buf.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<char32_t>(k.code));
                 ++pos;
             } else {
@@ -517,11 +491,80 @@ void Console::beep() {
     if (!fast_) backend_.sleepMs(250);
 }
 
+// ---------------------------------------------------------------- kept lines
+
+void Console::keepLines(int top, int bottom, size_t limit) {
+    keepRows(1, display_.rows());
+    if (top < 1 || bottom < top) top = bottom = 0;
+    keepTop_ = top;
+    keepBottom_ = bottom;
+    keepLimit_ = limit;
+    written_.assign(static_cast<size_t>(top > 0 ? bottom - top + 1 : 0), false);
+    while (kept_.size() > keepLimit_) kept_.pop_front();
+}
+
+void Console::clearKeptLines() {
+    kept_.clear();
+    std::fill(written_.begin(), written_.end(), false);
+}
+
+std::string Console::bandRow(int row) const {
+    std::string out;
+    for (int c = 1; c <= display_.cols(); ++c) {
+        const Cell& cell = display_.cell(row, c);
+        appendUtf8(out, (cell.text || !display_.graphics()) ? cell.ch : U' ');
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void Console::keepRow(int row) {
+    if (keepTop_ == 0 || row < keepTop_ || row > keepBottom_ || row > display_.rows()) return;
+    const auto i = static_cast<size_t>(row - keepTop_);
+    if (!written_[i]) return;
+    written_[i] = false;
+    std::string line = bandRow(row);
+    if (line.empty() || keepLimit_ == 0) return;
+    kept_.push_back(std::move(line));
+    if (kept_.size() > keepLimit_) kept_.pop_front();
+}
+
+void Console::keepRows(int top, int bottom) {
+    for (int r = std::max(top, keepTop_); r <= bottom && r <= keepBottom_; ++r) keepRow(r);
+}
+
+std::vector<std::string> Console::keptLines() const {
+    std::vector<std::string> out(kept_.begin(), kept_.end());
+    for (int r = keepTop_; keepTop_ > 0 && r <= keepBottom_ && r <= display_.rows(); ++r) {
+        if (!written_[static_cast<size_t>(r - keepTop_)]) continue;
+        std::string line = bandRow(r);
+        if (!line.empty()) out.push_back(std::move(line));
+    }
+    return out;
+}
+
+Console::Snapshot Console::snapshot() const {
+    return {display_, row_, col_, winTop_, winBottom_, fg_, bg_, kept_, written_};
+}
+
+void Console::restore(const Snapshot& s) {
+    display_ = s.display;
+    display_.markAllDirty();
+    winTop_ = s.winTop;
+    winBottom_ = s.winBottom;
+    row_ = s.row;
+    col_ = s.col;
+    fg_ = s.fg;
+    bg_ = s.bg;
+    kept_ = s.kept;
+    written_ = s.written;
+}
+
 void Console::tone(int hz, double ticks) {
     if (!(ticks > 0)) return;
     const int ms = static_cast<int>(std::lround(ticks * 1000.0 / 18.2));
     flush();
-    backend_.tone(hz, ms);
+    backend_.tone(hz, ms);  // starts the sound; the time it lasts passes here, once
     if (!fast_) backend_.sleepMs(ms);
 }
 

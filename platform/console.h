@@ -2,11 +2,13 @@
 // What the rules call to print, read and draw: cursor, text window, colours, print masks,
 // line and numeric input, key polls, pauses and sound, over a Display shown by a Backend.
 
+#include <cstddef>
 #include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/display.h"
@@ -65,8 +67,9 @@ public:
     void tab(int column);                     // blanks to column; past it: new line, then column
 
     // ---- input ----
-    // Shows prompt (plus "? " when questionMark) and reads a line with echo and editing.
-    std::string inputLine(std::string_view prompt, bool questionMark);
+    // Shows prompt (plus "? " when questionMark) and reads a line with echo and editing, of at
+    // most maxChars characters (further typing is refused).
+    std::string inputLine(std::string_view prompt, bool questionMark, size_t maxChars = 255);
     // As inputLine, but asks again after "Redo from start" until the answer is a number.
     double inputNumber(std::string_view prompt, bool questionMark);
     Key poll();      // a waiting key or Key::none() at once
@@ -75,6 +78,25 @@ public:
     void beep();
     void tone(int hz, double ticks);  // ticks of 1/18.2 s
     void flush();    // present the display now (done before every wait anyway)
+
+    // ---- lines kept from a band of rows (the prompt window during a battle) ----
+    // A row of top..bottom written while those rows are the text window is kept when it leaves
+    // the screen, scrolled away or cleared: the newest `limit` such lines. 0, 0 keeps nothing.
+    void keepLines(int top, int bottom, size_t limit);
+    void clearKeptLines();
+    // The kept lines, oldest first, then the band's written rows still on the screen.
+    std::vector<std::string> keptLines() const;
+
+    // Everything on the screen and of the console's own (cursor, text window, colours, kept
+    // lines), to put back exactly after a screen of passing interest.
+    struct Snapshot {
+        Display display;
+        int row, col, winTop, winBottom, fg, bg;
+        std::deque<std::string> kept;
+        std::vector<bool> written;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
 
 private:
     Display& display_;
@@ -86,6 +108,14 @@ private:
     std::deque<Key> pending_;
     int scrolls_ = 0;         // text window scrolls so far (line input follows its text up)
     bool inputting_ = false;  // the cursor is shown while a line is typed
+    int keepTop_ = 0, keepBottom_ = 0;
+    size_t keepLimit_ = 0;
+    std::deque<std::string> kept_;
+    std::vector<bool> written_;  // per row of the band: holds a line written there
+    bool inBand() const { return keepTop_ > 0 && winTop_ == keepTop_ && winBottom_ == keepBottom_; }
+    std::string bandRow(int row) const;  // trailing blanks removed
+    void keepRow(int row);               // keeps the band row when it holds a line
+    void keepRows(int top, int bottom);  // ... for each band row of top..bottom
     void putGlyph(char32_t ch);
     void lineFeed();
     void updateCursor();

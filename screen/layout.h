@@ -13,6 +13,11 @@ namespace kv {
 // The status panel: columns 54 to 80.
 inline constexpr int PANEL_COL = 54;
 inline constexpr int PANEL_WIDTH = 27;
+// A side name fills at most one row of the panel (and so fits the final report's header, where
+// the two names start at columns 10 and 50).
+inline constexpr int SIDE_NAME_MAX = PANEL_WIDTH;
+// Lines of the prompt window kept for the message history (Ctrl-P).
+inline constexpr int MESSAGE_HISTORY_LINES = 500;
 
 // The VGA screen has 30 text rows; every other mode 25.
 bool tallScreen(const BattleState& s);

@@ -20,31 +20,83 @@ bool within(float v, float a, float b) {
     return v >= lo && v <= hi;
 }
 
-bool isBreak(const BattleState& s, int k) { return s.coastX[static_cast<size_t>(k)] >= 99.0f; }
+}  // namespace
 
-// True when a coast segment lies between the two ships. Segments run between consecutive points
-// of one coastline; a break entry (coastX 99 or more) ends a coastline and no segment touches
-// it. The edge that closes a coastline back to its first point is not land for this purpose.
-bool landBetween(const BattleState& s, const Ship& a, const Ship& b) {
+CoastSightLines::CoastSightLines(const BattleState& s) {
+    // Segments run between consecutive points of one coastline; a break entry (coastX 99 or
+    // more) ends a coastline and no segment touches it. The edge that closes a coastline back to
+    // its first point is not land for this purpose.
     const int count = std::min(static_cast<int>(s.coastPointCount), MAX_COAST_POINTS);
+    const auto isBreak = [&s](int k) { return s.coastX[static_cast<size_t>(k)] >= 99.0f; };
+    // Blocks follow the coastlines: a new one begins with each coastline and after BLOCK
+    // segments, so that each covers a compact stretch of coast.
+    std::array<bool, MAX_COAST_POINTS + 1> startsBlock{};
+    bool runStart = true;
     int k = 1;
     while (k + 1 <= count) {
-        if (isBreak(s, k + 1)) {
+        if (isBreak(k + 1)) {
             k += 2;
+            runStart = true;
             continue;
         }
-        if (!isBreak(s, k)) {
+        if (!isBreak(k)) {
             const auto k0 = static_cast<size_t>(k), k1 = static_cast<size_t>(k + 1);
-            if (sightLineCrosses(a.x, a.y, b.x, b.y, s.coastX[k0], s.coastY[k0], s.coastX[k1],
-                                 s.coastY[k1]))
-                return true;
+            startsBlock[static_cast<size_t>(segmentCount_)] = runStart;
+            segments_[static_cast<size_t>(segmentCount_++)] =
+                Segment{s.coastX[k0], s.coastY[k0], s.coastX[k1], s.coastY[k1]};
+            runStart = false;
+        } else {
+            runStart = true;
         }
         k += 1;
     }
+    for (int i = 0; i < segmentCount_; ++i) {
+        const Box sb = boxOf(segments_[static_cast<size_t>(i)]);
+        if (blockCount_ == 0 || startsBlock[static_cast<size_t>(i)] ||
+            i - blocks_[static_cast<size_t>(blockCount_ - 1)].first == BLOCK) {
+            blocks_[static_cast<size_t>(blockCount_++)] = Block{sb, i, i + 1};
+            continue;
+        }
+        Block& b = blocks_[static_cast<size_t>(blockCount_ - 1)];
+        b.last = i + 1;
+        b.box.xlo = std::min(b.box.xlo, sb.xlo);
+        b.box.xhi = std::max(b.box.xhi, sb.xhi);
+        b.box.ylo = std::min(b.box.ylo, sb.ylo);
+        b.box.yhi = std::max(b.box.yhi, sb.yhi);
+        b.box.spansX = b.box.spansX && sb.spansX;
+        b.box.spansY = b.box.spansY && sb.spansY;
+    }
+}
+
+CoastSightLines::Box CoastSightLines::boxOf(const Segment& sg) {
+    return Box{std::min(sg.x3, sg.x4), std::max(sg.x3, sg.x4), std::min(sg.y3, sg.y4),
+               std::max(sg.y3, sg.y4), sg.x3 != sg.x4, sg.y3 != sg.y4};
+}
+
+// A crossing point must lie within the x range of both lines whenever both have an extent in x
+// (and the same for y): lines whose ranges do not meet in such a direction cannot cross, and
+// that is decided without the slopes. A line without extent in a direction (a vertical segment
+// takes a steep slope in place of its infinite one; a segment of two equal points is a
+// horizontal line of no length) rules nothing out in that direction.
+bool CoastSightLines::apart(const Box& a, const Box& b) {
+    if (a.spansX && b.spansX && (a.xhi < b.xlo || a.xlo > b.xhi)) return true;
+    if (a.spansY && b.spansY && (a.yhi < b.ylo || a.ylo > b.yhi)) return true;
     return false;
 }
 
-}  // namespace
+bool CoastSightLines::blocked(float x1, float y1, float x2, float y2) const {
+    const Box sight = boxOf(Segment{x1, y1, x2, y2});
+    for (int bi = 0; bi < blockCount_; ++bi) {
+        const Block& b = blocks_[static_cast<size_t>(bi)];
+        if (apart(sight, b.box)) continue;
+        for (int i = b.first; i < b.last; ++i) {
+            const Segment& sg = segments_[static_cast<size_t>(i)];
+            if (apart(sight, boxOf(sg))) continue;
+            if (sightLineCrosses(x1, y1, x2, y2, sg.x3, sg.y3, sg.x4, sg.y4)) return true;
+        }
+    }
+    return false;
+}
 
 bool sightLineCrosses(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                       float y4) {
@@ -60,9 +112,14 @@ bool sightLineCrosses(float x1, float y1, float x2, float y2, float x3, float y3
 }
 
 void detectContacts(Game& g) {
-    BattleState& s = g.s;
+    findContacts(g.s);
+    reportContacts(g);
+}
+
+void findContacts(BattleState& s) {
     const int count = std::clamp(s.count(), 0, MAX_SHIPS);
     const bool land = s.coastPointCount >= 2;
+    const CoastSightLines coast(s);
 
     for (int i = 1; i <= count - 1; ++i) {
         Ship& a = s.ship(i);
@@ -75,7 +132,8 @@ void detectContacts(Game& g) {
 
             const float d = rangeOf(a.x - b.x, a.y - b.y);
             if (d > s.visibility && d > s.radarRange) continue;
-            if (land && a.damageFactor != 0.0f && b.damageFactor != 0.0f && landBetween(s, a, b))
+            if (land && a.damageFactor != 0.0f && b.damageFactor != 0.0f &&
+                coast.blocked(a.x, a.y, b.x, b.y))
                 continue;
 
             // Out of action (damage 100 or more): still seen, but sees nothing.
@@ -92,8 +150,12 @@ void detectContacts(Game& g) {
             }
         }
     }
+}
 
-    // The report: side 1's contacts first, then side 2's, each in ship order.
+void reportContacts(Game& g) {
+    const BattleState& s = g.s;
+    const int count = std::clamp(s.count(), 0, MAX_SHIPS);
+    // Side 1's contacts first, then side 2's, each in ship order.
     setTextColour(g, 7);
     for (int side = 0; side <= 1; ++side) {
         for (int i = 1; i <= count; ++i) {

@@ -7,8 +7,10 @@
 // (after "G", or a key pressed on an information screen), or to the end of the turn.
 #include "ui/command_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,7 @@
 #include "ui/contacts.h"
 #include "ui/info_screens.h"
 #include "ui/map.h"
+#include "ui/message_history.h"
 #include "ui/orders.h"
 #include "ui/status.h"
 #include "ui/torpedo_data.h"
@@ -34,6 +37,7 @@ enum class Next {
     Reprompt,       // "Enter Command" again
     StatusThenHead, // the status display, then the head
     Dispatch,       // dispatch commandKey at once, without a new "Enter Command"
+    ReadKey,        // the next key, without a new "Enter Command" (the screen already asks)
     EndTurn,
 };
 
@@ -72,15 +76,18 @@ Key translateExtended(const Key& k) {
 }
 
 // Surprise: the computer side stays surprised for a whole number of minutes from min to max.
+// INT(r x n) + 1 is worked in double and never held in an int: the answers may be any number a
+// float can hold, so n may pass the range of an int, even that of a float (-3E38 to 3E38).
 void enterSurprise(Game& g) {
     const double lo = std::nearbyint(
         g.con.inputNumber("Enter minimum number of minutes of suprise: ", false));
     const double hi = std::nearbyint(
         g.con.inputNumber("Enter maximum number of minutes of suprise: ", false));
-    const auto n = static_cast<float>(hi - lo + 1);
-    float minutes = static_cast<float>(lo - 1) + static_cast<float>(fnRandInt(g.rnd, n));
-    if (minutes < 0) minutes = 0;
-    g.s.surpriseMinutes = minutes;
+    const double n = hi - lo + 1;
+    const double r = g.rnd.next();
+    const double minutes = (lo - 1) + (std::floor(r * n) + 1);
+    g.s.surpriseMinutes = static_cast<float>(
+        std::clamp(minutes, 0.0, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 // Help page 1, and page 2 after "M". The key that ends a page waits in pendingKey for the prompt.
@@ -198,6 +205,15 @@ Next dispatchKey(Game& g) {
         case 'W': showTorpedoData(g, 'W'); return afterInfoScreen(s);
         case '5': showForceStatus(g); return afterInfoScreen(s);
         case 'Q': return saveAndAsk(g);
+        case HISTORY_KEY: {
+            // The screen comes back as it was; the key that closed the history is the next
+            // command, unless it only closes (Esc, Enter, the space bar, Ctrl-P again).
+            const Key closing = showMessageHistory(g);
+            if (!(closing.isChar(27) || closing.isChar(13) || closing.isChar(' ') ||
+                  closing.isChar(HISTORY_KEY)))
+                s.pendingKey = closing;
+            return Next::ReadKey;
+        }
         default: showHelp(g); return Next::StatusThenHead;
     }
 }
@@ -247,9 +263,11 @@ void commandPrompt(Game& g) {
                 setTextColour(g, 7);
                 startOwnLine(g);
                 [[fallthrough]];
-            case Next::Reprompt: {
+            case Next::Reprompt:
                 s.assignMode = 0;
                 printOwnLine(g, "Enter Command");
+                [[fallthrough]];
+            case Next::ReadKey: {
                 Key k;
                 if (!s.pendingKey.empty()) {
                     k = s.pendingKey;

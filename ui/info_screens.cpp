@@ -3,11 +3,11 @@
 #include "ui/info_screens.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
 #include "ui/command_loop.h"
 #include "ui/status.h"
 
@@ -17,24 +17,12 @@ namespace {
 
 double num(int16_t v) { return static_cast<double>(v); }
 
-// True when name begins with text, compared without regard to case.
-bool beginsWith(std::string_view name, std::string_view text) {
-    if (text.size() > name.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(name[i])) !=
-            std::toupper(static_cast<unsigned char>(text[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int findShipByName(const BattleState& s, std::string_view text, int fallback) {
     const int n = std::clamp(s.count(), 0, MAX_SHIPS);
     for (int i = 1; i <= n; ++i) {
-        if (beginsWith(s.ship(i).name, text)) return i;
+        if (startsWithNoCase(s.ship(i).name, text)) return i;
     }
     return fallback;
 }

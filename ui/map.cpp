@@ -8,13 +8,12 @@
 #include <cmath>
 #include <string>
 
+#include "core/geometry.h"
 #include "ui/status.h"
 
 namespace kv {
 
 namespace {
-
-constexpr float kDegPerRad = 57.3f;
 
 bool fullScreenMap(const BattleState& s) { return s.displayMode == 6; }
 bool twoColourMode(const BattleState& s) { return s.displayMode == 1 || s.displayMode == 4; }
@@ -158,7 +157,7 @@ void drawShips(Game& g, float cx, float cy, float scale) {
                 con.locate(row, col);
                 con.print(sh.name.substr(0, 1));
             }
-            const float rad = static_cast<float>(sh.course) / kDegPerRad;
+            const float rad = static_cast<float>(sh.course) / DEG_PER_RAD;
             const float dx = sh.speed * std::sin(rad) * scale / (s.displayMode == 1 ? 200.0f : 150.0f);
             const float dy = sh.speed * std::cos(rad) * scale / (s.displayMode == 1 ? 163.0f : 150.0f);
             const int colour = s.displayMode == 1 ? sh.sideIndex() + 1 : sh.sideIndex() * 9 + 3;
@@ -189,7 +188,7 @@ void drawSpreads(Game& g, float scale) {
         }
         uint8_t colour = 1;
         if (s.displayMode != 1) colour = shownIn(s, atOwnSide ? 14 : 10);
-        const float rad = sp.course / kDegPerRad;
+        const float rad = sp.course / DEG_PER_RAD;
         const float dx = sp.speed * std::sin(rad) * scale / 200.0f;
         const float dy = sp.speed * std::cos(rad) * scale / (s.displayMode == 1 ? 163.0f : 200.0f);
         d.circle(sp.x, sp.y, scale * 3.0f / 200.0f, colour);

@@ -7,17 +7,49 @@
 
 #include "core/files.h"
 #include "core/scenario_file.h"
+#include "ui/bundled_scenarios.h"
 
 namespace kv {
+
+namespace {
+
+// One row of the screen: 80 characters at most.
+void printRow(Game& g, std::string line) {
+    if (line.size() > 80) line.resize(80);
+    g.con.printLine(line);
+}
+
+// A bundled scenario keeps its file: the refusal proposes the first free name of NAME2, NAME3...
+void refuseBundled(Game& g, const std::string& name) {
+    std::string other;
+    for (int n = 2; n < 100; ++n) {
+        other = name + std::to_string(n);
+        if (!findFileNoCase(".", other + ".kv")) break;
+    }
+    printRow(g, "Not saved: " + name + " comes with the game; try another name, like " + other);
+}
+
+// A failed write: the reason first, the name last, so that a long name cannot push the reason
+// off the row.
+void reportFailure(Game& g, std::string error, const std::string& fileName) {
+    for (size_t at = error.find(fileName); !fileName.empty() && at != std::string::npos;
+         at = error.find(fileName, at))
+        error.replace(at, fileName.size(), "the file");
+    printRow(g, "Not saved: " + error + ": " + fileName);
+}
+
+}  // namespace
 
 void saveGame(Game& g) {
     const std::string answer = g.con.inputLine("Enter Save File: ", false);
     if (answer.empty()) return;
-    size_t a = answer.find_first_not_of(" \t");
-    size_t b = answer.find_last_not_of(" \t");
-    const std::string name = a == std::string::npos ? "" : answer.substr(a, b - a + 1);
+    const std::string name = trim(answer, " \t");
     if (!isPlainFileName(name)) {
         g.con.printLine("Not saved: a save name is a plain name in this directory");
+        return;
+    }
+    if (isBundledScenario(name)) {
+        refuseBundled(g, name);
         return;
     }
     // An existing file whose name differs only in case is replaced, not joined by a second.
@@ -28,11 +60,10 @@ void saveGame(Game& g) {
     const std::vector<uint8_t> bytes = encodeScenario(g.s, &warnings);
     std::string error;
     if (!writeFileAtomically(fileName, bytes, error)) {
-        std::string line = "Not saved: " + fileName + ": " + error;
-        if (line.size() > 79) line.resize(79);  // one row of the screen
-        g.con.printLine(line);
+        reportFailure(g, error, fileName);
         return;
     }
+    printRow(g, "Saved as " + fileName);
     if (!warnings.empty()) {
         std::string line = warnings.size() == 1
                                ? "Saved with a value clamped: " + warnings.front()

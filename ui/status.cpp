@@ -37,6 +37,13 @@ void drawPanel(Game& g) {
     clearStatusPanel(g, 1);
     con.resetTextWindow();
     setTextColour(g, 7);
+    // The upper block is written over what stands there; blanked first, so that an ordered
+    // course or speed that no longer differs leaves no bracket behind.
+    const std::string blanks(PANEL_WIDTH, ' ');
+    for (int row = 1; row < 9; ++row) {
+        con.locate(row, kPanelCol);
+        con.print(blanks);
+    }
 
     const Ship& sh = s.ship(s.currentShip);
 

@@ -10,13 +10,8 @@ void HeadlessBackend::pushKey(Key k) { keys_.push_back({k, false}); }
 void HeadlessBackend::pushKeyDuringPause(Key k) { keys_.push_back({k, true}); }
 
 void HeadlessBackend::type(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-        if (i + static_cast<size_t>(len) > text.size()) len = 1;
-        int cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
-        i += static_cast<size_t>(len);
+    for (const char32_t c : decodeUtf8(text)) {
+        const int cp = static_cast<int>(c);
         pushChar(cp == '\n' ? 13 : cp);
     }
 }

@@ -93,10 +93,67 @@ Key translateKey(int code, bool isKeyCode) {
     return Key::ch(code);
 }
 
+Rgb pcRgb(int pc) {
+    static constexpr Rgb table[16] = {
+        {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    };
+    return table[pc & 15];
+}
+
+short fixed256(int pc) {
+    static constexpr int cube[6] = {0, 95, 135, 175, 215, 255};
+    const Rgb want = pcRgb(pc);
+    auto distance = [&want](int r, int g, int b) {
+        return (r - want.r) * (r - want.r) + (g - want.g) * (g - want.g) + (b - want.b) * (b - want.b);
+    };
+    int best = 16, bestDistance = 1 << 30;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b) {
+                const int d = distance(cube[r], cube[g], cube[b]);
+                if (d < bestDistance) bestDistance = d, best = 16 + 36 * r + 6 * g + b;
+            }
+    for (int i = 0; i < 24; ++i) {
+        const int v = 8 + 10 * i;
+        const int d = distance(v, v, v);
+        if (d < bestDistance) bestDistance = d, best = 232 + i;
+    }
+    return static_cast<short>(best);
+}
+
+int directColour(int pc) {
+    const Rgb c = pcRgb(pc);
+    const int value = c.r << 16 | c.g << 8 | c.b;
+    return value == 0 ? 0x010101 : value;
+}
+
+short colourScale(int channel) { return static_cast<short>((channel * 1000 + 254) / 255); }
+
 std::string tooSmallMessage(int needCols, int needRows, int haveCols, int haveRows) {
     return "Korvalis needs a terminal of at least " + std::to_string(needCols) + " x " +
            std::to_string(needRows) + "; this one is " + std::to_string(haveCols) + " x " +
            std::to_string(haveRows) + ".";
+}
+
+std::vector<std::string> tooSmallScreen(int needCols, int needRows, int haveCols, int haveRows,
+                                        const std::vector<std::string>& hint) {
+    std::vector<std::string> text{
+        tooSmallMessage(needCols, needRows, haveCols, haveRows),
+        "Make the window at least " + std::to_string(needCols) + " x " + std::to_string(needRows) +
+            " and the game goes on where it was.",
+        "Or press Esc to leave Korvalis.",
+    };
+    if (!hint.empty()) text.emplace_back();
+    text.insert(text.end(), hint.begin(), hint.end());
+    return text;
+}
+
+Offset centreOffset(int cols, int rows, int termCols, int termRows, bool centred) {
+    if (!centred) return {};
+    return {std::max(0, (termRows - rows) / 2), std::max(0, (termCols - cols) / 2)};
 }
 
 }  // namespace tty
@@ -216,11 +273,41 @@ void TtyBackend::init(std::FILE* out, std::FILE* in, const char* termType) {
     set_escdelay(50);  // a lone Esc is known after 50 ms
     leaveok(stdscr, TRUE);
     curs_set(0);
-    if (has_colors()) {
-        start_color();
-        colour_ = true;
-        termColours_ = COLORS;
+    setUpColours();
+    redrawAll_ = true;
+}
+
+void TtyBackend::setUpColours() {
+    depth_ = tty::ColourDepth::None;
+    if (!has_colors()) return;
+    start_color();
+    colour_ = true;
+    termColours_ = COLORS;
+    const int rgbFlag = tigetflag(const_cast<char*>("RGB"));
+    if (COLORS >= 0x1000000 || (rgbFlag > 0 && COLORS > 256)) {
+        depth_ = tty::ColourDepth::Direct;
+    } else if (COLORS >= 256) {
+        depth_ = tty::ColourDepth::Fixed256;
+        if (can_change_color()) {
+            // The 16 entries nearest the PC colours take the PC's exact values; the terminal's
+            // own palette comes back when the screen is given back.
+            bool all = true;
+            for (int pc = 0; pc < 16; ++pc) {
+                const tty::Rgb c = tty::pcRgb(pc);
+                all = init_extended_color(tty::fixed256(pc), tty::colourScale(c.r),
+                                          tty::colourScale(c.g), tty::colourScale(c.b)) == OK &&
+                      all;
+            }
+            if (all) depth_ = tty::ColourDepth::Redefined256;
+        }
+    } else {
+        depth_ = tty::ColourDepth::Basic;
     }
+}
+
+void TtyBackend::setCentred(bool centred) {
+    if (centred_ == centred) return;
+    centred_ = centred;
     redrawAll_ = true;
 }
 
@@ -237,18 +324,28 @@ void TtyBackend::shutdown() {
     scr_.reset();
 }
 
-short TtyBackend::pairFor(short fg, short bg) {
-    const int key = fg << 8 | bg;
+// A PC colour as the terminal's colour number (a direct-colour value on such terminals).
+int TtyBackend::terminalColour(int pc) const {
+    switch (depth_) {
+        case tty::ColourDepth::Direct: return tty::directColour(pc);
+        case tty::ColourDepth::Fixed256:
+        case tty::ColourDepth::Redefined256: return tty::fixed256(pc);
+        default: return tty::cursesColour(pc, termColours_).colour;
+    }
+}
+
+int TtyBackend::pairFor(int fg, int bg) {
+    const int key = (fg & 15) << 4 | (bg & 15);
     auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
     if (nextPair_ >= COLOR_PAIRS || nextPair_ >= 32767) return 0;  // out of pairs: defaults
-    const short p = nextPair_++;
-    init_pair(p, fg, bg);
+    const int p = nextPair_++;
+    init_extended_pair(p, terminalColour(fg), terminalColour(bg));
     pairs_.emplace(key, p);
     return p;
 }
 
-void TtyBackend::attrFor(int fg, int bg, unsigned& attrs, short& pair) {
+void TtyBackend::attrFor(int fg, int bg, unsigned& attrs, int& pair) {
     attrs = A_NORMAL;
     pair = 0;
     if (!colour_) {
@@ -257,10 +354,8 @@ void TtyBackend::attrFor(int fg, int bg, unsigned& attrs, short& pair) {
         if (bg != 0 && fg == 0) attrs |= A_REVERSE;
         return;
     }
-    const tty::CursesColour f = tty::cursesColour(fg, termColours_);
-    const tty::CursesColour b = tty::cursesColour(bg, termColours_);
-    if (f.bold) attrs |= A_BOLD;
-    pair = pairFor(f.colour, b.colour);
+    if (depth_ == tty::ColourDepth::Basic && tty::cursesColour(fg, termColours_).bold) attrs |= A_BOLD;
+    pair = pairFor(fg, bg);
 }
 
 void TtyBackend::drawCell(const Display& d, int row, int col) {
@@ -291,23 +386,18 @@ void TtyBackend::drawCell(const Display& d, int row, int col) {
     }
     if (ch < 0x20 || ch == 0x7f) ch = U' ';
     unsigned attrs = 0;
-    short pair = 0;
+    int pair = 0;
     attrFor(fg, bg, attrs, pair);
     if (!unicode_ && ch >= 0x80) ch = static_cast<char32_t>(tty::asciiFallback(ch));
-    if (ch < 0x80) {
-        const chtype plain = static_cast<chtype>(ch) | static_cast<chtype>(attrs) |
-                             static_cast<chtype>(COLOR_PAIR(pair));
-        mvaddch(row - 1, col - 1, plain);
-        return;
-    }
     wchar_t wide[2] = {static_cast<wchar_t>(ch), L'\0'};
-    if (wcwidth(wide[0]) != 1) wide[0] = L'?';  // one cell per character, or the grid shifts
+    if (ch >= 0x80 && wcwidth(wide[0]) != 1) wide[0] = L'?';  // one cell each, or the grid shifts
     cchar_t cc;
-    setcchar(&cc, wide, static_cast<attr_t>(attrs), pair, nullptr);
-    mvadd_wch(row - 1, col - 1, &cc);
+    // The pair number goes through the extended argument: there may be more than 255 of them.
+    setcchar(&cc, wide, static_cast<attr_t>(attrs), 0, &pair);
+    mvadd_wch(offset_.rows + row - 1, offset_.cols + col - 1, &cc);
 }
 
-// True when the display fits; otherwise shows the size line once per size.
+// True when the display fits; otherwise shows the too-small screen once per size.
 bool TtyBackend::checkSize(const Display& d) {
     const int needCols = d.cols(), needRows = d.rows();
     if (COLS >= needCols && LINES >= needRows) {
@@ -315,8 +405,15 @@ bool TtyBackend::checkSize(const Display& d) {
             tooSmall_ = false;
             redrawAll_ = true;
         }
+        const tty::Offset at = tty::centreOffset(needCols, needRows, COLS, LINES, centred_);
+        if (at.rows != offset_.rows || at.cols != offset_.cols) {
+            offset_ = at;
+            redrawAll_ = true;
+        }
         return true;
     }
+    needCols_ = needCols;
+    needRows_ = needRows;
     if (!tooSmall_ || shownCols_ != COLS || shownRows_ != LINES || redrawAll_) {
         if (cursorShown_) {
             curs_set(0);
@@ -325,19 +422,23 @@ bool TtyBackend::checkSize(const Display& d) {
         }
         werase(stdscr);
         attrset(A_NORMAL);
-        const std::string msg = tty::tooSmallMessage(needCols, needRows, COLS, LINES);
-        // One line when it fits; on a very narrow terminal, broken between words.
+        const std::vector<std::string> hint =
+            hint_ ? hint_(needCols, needRows, COLS, LINES) : std::vector<std::string>{};
+        // Each line on a row of its own when it fits; on a narrow terminal, broken between words.
         int y = 0;
-        size_t at = 0;
-        while (at < msg.size() && y < LINES) {
-            size_t n = std::min(msg.size() - at, static_cast<size_t>(std::max(COLS, 1)));
-            if (at + n < msg.size()) {
-                const size_t space = msg.rfind(' ', at + n);
-                if (space != std::string::npos && space > at) n = space - at;
+        for (const std::string& msg : tty::tooSmallScreen(needCols, needRows, COLS, LINES, hint)) {
+            size_t at = 0;
+            if (msg.empty()) ++y;
+            while (at < msg.size() && y < LINES) {
+                size_t n = std::min(msg.size() - at, static_cast<size_t>(std::max(COLS, 1)));
+                if (at + n < msg.size()) {
+                    const size_t space = msg.rfind(' ', at + n);
+                    if (space != std::string::npos && space > at) n = space - at;
+                }
+                mvaddnstr(y++, 0, msg.c_str() + at, static_cast<int>(n));
+                at += n;
+                while (at < msg.size() && msg[at] == ' ') ++at;
             }
-            mvaddnstr(y++, 0, msg.c_str() + at, static_cast<int>(n));
-            at += n;
-            while (at < msg.size() && msg[at] == ' ') ++at;
         }
         wnoutrefresh(stdscr);
         doupdate();
@@ -386,7 +487,7 @@ void TtyBackend::present(Display& d) {
         cursorShown_ = visible;
     }
     if (visible) {
-        wmove(stdscr, cr - 1, cc - 1);
+        wmove(stdscr, offset_.rows + cr - 1, offset_.cols + cc - 1);
         cursorRow_ = cr;
         cursorCol_ = cc;
     }
@@ -427,7 +528,12 @@ Key TtyBackend::readKey(int timeoutMs) {
         }
         const Key k = tty::translateKey(static_cast<int>(wc), r == KEY_CODE_YES);
         if (k.empty()) continue;
-        if (tooSmall_) continue;  // nothing is visible: typing blind would only surprise
+        if (tooSmall_) {
+            // Nothing is visible: typing blind would only surprise. Esc leaves.
+            if (k.isChar(27))
+                throw PlayerLeft(tty::tooSmallMessage(needCols_, needRows_, COLS, LINES));
+            continue;
+        }
         return k;
     }
 }
@@ -451,9 +557,8 @@ void TtyBackend::beep() {
     ::beep();
 }
 
-void TtyBackend::tone(int /*hz*/, int ms) {
-    // The terminal has no tone generator: silent, but the time passes.
-    sleepMs(ms);
+void TtyBackend::tone(int /*hz*/, int /*ms*/) {
+    // The terminal has no tone generator: silent. The console lets the time pass.
 }
 
 }  // namespace kv

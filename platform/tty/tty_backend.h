@@ -1,14 +1,17 @@
 #pragma once
-// The terminal backend: shows the Display at the terminal's top-left with ncurses (text cells as
-// text, graphics cells as one braille glyph each) and reads keys from the terminal.
+// The terminal backend: shows the Display with ncurses, centred in a larger terminal or at its
+// top-left (text cells as text, graphics cells as one braille glyph each), and reads keys from the
+// terminal.
 // The curses headers stay inside tty_backend.cpp; this header only needs the standard library.
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -68,12 +71,43 @@ struct CursesColour {
 };
 CursesColour cursesColour(int pc, int terminalColours);
 
+// The 16 PC colours as the PC showed them: red, green and blue, 0 to 255 each.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+Rgb pcRgb(int pc);
+// The entry of the fixed 256-colour palette (the 6 x 6 x 6 cube and the grey ramp, which terminal
+// themes leave alone) nearest to a PC colour; 16 distinct entries.
+short fixed256(int pc);
+// A PC colour as a direct-colour value (0xRRGGBB). Direct-colour terminals take the values 0 to 7
+// as the theme's eight colours, so black is sent as the darkest grey (1, 1, 1).
+int directColour(int pc);
+// A channel of 0 to 255 on the 0 to 1000 scale of init_color, rounded up so that a terminal that
+// scales it back with a truncating division gets the same value.
+short colourScale(int channel);
+
+// How the terminal shows the 16 colours: not at all, with its own 8 or 16 (which its theme may
+// change), with 16 entries of its 256-colour palette (set to the PC's values when it can change
+// them), or as exact red, green and blue.
+enum class ColourDepth : uint8_t { None, Basic, Fixed256, Redefined256, Direct };
+
 // The Key for one result of wget_wch: isKeyCode when it returned KEY_CODE_YES. Keys the game
 // has no use for give Key::none().
 Key translateKey(int code, bool isKeyCode);
 
 // The line shown when the terminal is smaller than the display.
 std::string tooSmallMessage(int needCols, int needRows, int haveCols, int haveRows);
+// What the terminal shows when it is smaller than the display: the size line, how to go on, and
+// the lines of `hint` (empty: none).
+std::vector<std::string> tooSmallScreen(int needCols, int needRows, int haveCols, int haveRows,
+                                        const std::vector<std::string>& hint);
+
+// Where a display of cols x rows starts in a terminal of termCols x termRows: the offsets of its
+// first row and column (0 when it does not fit, or when not centred).
+struct Offset {
+    int rows = 0, cols = 0;
+};
+Offset centreOffset(int cols, int rows, int termCols, int termRows, bool centred);
 
 }  // namespace tty
 
@@ -102,6 +136,15 @@ public:
     // Gives the terminal back (also done by the destructor, at exit and on fatal signals).
     void shutdown();
     bool unicode() const { return unicode_; }
+    tty::ColourDepth colourDepth() const { return depth_; }
+
+    // Centres the display in a larger terminal (the default) or keeps it at the top-left.
+    void setCentred(bool centred);
+    // Lines added to the too-small screen, given the sizes (needed, then the terminal's); for
+    // instance which smaller display would fit.
+    using TooSmallHint =
+        std::function<std::vector<std::string>(int needCols, int needRows, int haveCols, int haveRows)>;
+    void setTooSmallHint(TooSmallHint hint) { hint_ = std::move(hint); }
 
 private:
     struct Screen;
@@ -109,6 +152,11 @@ private:
     bool unicode_ = false;
     int termColours_ = 0;
     bool colour_ = false;
+    tty::ColourDepth depth_ = tty::ColourDepth::None;
+    bool centred_ = true;
+    tty::Offset offset_;
+    TooSmallHint hint_;
+    int needCols_ = 0, needRows_ = 0;  // the display's size when it was last too small
     bool tooSmall_ = false;
     int shownCols_ = 0, shownRows_ = 0;  // terminal size the size line was shown for
     bool cursorShown_ = false;
@@ -116,14 +164,16 @@ private:
     bool redrawAll_ = true;
     uint64_t generation_ = ~uint64_t{0};
     Display* last_ = nullptr;
-    std::map<int, short> pairs_;  // (fg << 8 | bg) -> colour pair
-    short nextPair_ = 1;
+    std::map<int, int> pairs_;  // (fg << 4 | bg), PC colours -> colour pair
+    int nextPair_ = 1;
 
     void init(std::FILE* out, std::FILE* in, const char* termType);
     bool checkSize(const Display& d);
     void drawCell(const Display& d, int row, int col);
-    void attrFor(int fg, int bg, unsigned& attrs, short& pair);
-    short pairFor(short fg, short bg);
+    void setUpColours();
+    int terminalColour(int pc) const;
+    void attrFor(int fg, int bg, unsigned& attrs, int& pair);
+    int pairFor(int fg, int bg);
 };
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "combat/gun_orders.h"
+#include "core/geometry.h"
 #include "combat_fixture.h"
 #include "ui/command_loop.h"
 
@@ -123,8 +124,8 @@ TEST_F(GunOrders, RefusalLines) {
         }
         if (std::string(c.what) == "radar contact only") s.ship(2).detected = 2;
         if (std::string(c.what) == "out of the arc") {  // relative bearing 182.6
-            s.ship(2).x = 10 * std::sin(182.6f / 57.3f);
-            s.ship(2).y = 10 * std::cos(182.6f / 57.3f);
+            s.ship(2).x = 10 * std::sin(182.6f / DEG_PER_RAD);
+            s.ship(2).y = 10 * std::cos(182.6f / DEG_PER_RAD);
         }
         s.salvo.fireDirection = static_cast<int16_t>(c.direction);
         if (c.reply) backend.typeLine(c.reply);

@@ -14,6 +14,12 @@ namespace {
 // The draw that makes fnRandInt(100) give `roll`.
 float roll(int n) { return (static_cast<float>(n) - 0.5f) / 100.0f; }
 
+// The target made a group of n ships.
+Ship& groupOf(BattleState& st, float n) {
+    st.ship(2).shipsInGroup = n;
+    return st.ship(2);
+}
+
 class ShellHit : public CombatTest {
 protected:
     void run(std::vector<float> rs) {
@@ -196,6 +202,31 @@ TEST_F(ShellHit, EveryBranchWithScriptedDraws) {
          [](const BattleState& st) {
              EXPECT_EQ(st.ship(2).shipsInGroup, 1);
              EXPECT_FLOAT_EQ(st.ship(2).damage, 50);  // the hit is not applied
+         }},
+        // A group of fewer than two ships (1.5 from a file) takes its hits as one ship: each
+        // hit too heavy for one of two ships is applied instead of costing a ship.
+        {"H on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).damage = 99.5f; },
+         {0.9f, roll(61), 0.99f, 0.5f}, {"penetrates armor belt"},
+         [](const BattleState& st) {
+             EXPECT_FLOAT_EQ(st.ship(2).damage, 100);  // 0.75 / 1.5
+             EXPECT_FLOAT_EQ(st.ship(2).shipsInGroup, 1.5f);
+         }},
+        {"F on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).flotation = 0.9f; },
+         {0.9f, roll(30), 0.99f, 0.5f, 0.5f}, {"penetrates armor belt and causes flooding"},
+         [](const BattleState& st) {
+             EXPECT_FLOAT_EQ(st.ship(2).flotation, -0.1f);
+             EXPECT_FLOAT_EQ(st.ship(2).maxSpeed, 28 * std::sqrt(0.1f / 0.9f));
+             EXPECT_FLOAT_EQ(st.ship(2).damage, 0.5f);
+         }},
+        {"P warheads on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).damage = 97; },
+         {0.9f, roll(40), 0.2f, 0.99f, 0.5f, 0.1f, 0.5f, 0.5f},
+         {"explodes warhead in torpedo magazine!", "Ship Explodes"},
+         [](const BattleState& st) { EXPECT_FLOAT_EQ(st.ship(2).damage, 97 + 5 / 1.5f + 0.5f); }},
+        {"V4 on a group of 1.5 ships", [](BattleState& st) { groupOf(st, 1.5f).damage = 50; },
+         {0.9f, roll(100), 0.99f, 0.9f, 0.3f, 0.5f, 0.5f}, {"penetrates Aft Magazine"},
+         [](const BattleState& st) {
+             EXPECT_FLOAT_EQ(st.ship(2).damage, 50 + 56.25f / 1.5f + 0.5f);
+             EXPECT_EQ(st.ship(2).guns[2].turrets, 0);
          }},
         {"V4 empty magazine", [](BattleState& st) { st.ship(2).guns[2].ammunition = 0; },
          {0.9f, roll(100), 0.99f, 0.9f, 0.3f, 0.5f}, {"penetrates armor belt"},
@@ -392,7 +423,7 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         {"engine room", "E"}, {"steering", "V"},      {"Boiler", "V"},
         {"major flooding", "V"}, {"Magazine", "V"},   {"penetrates armor belt", "H"},
     };
-    std::map<std::string, int> counts;
+    std::map<std::string, int> counts, seen;  // shells by branch, and by the mark that told it
     const int shells = 10000;
     for (int i = 0; i < shells; ++i) {
         s.ship(2) = fresh;
@@ -402,6 +433,7 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         for (const auto& [mark, branch] : marks) {
             if (text.find(mark) != std::string::npos) {
                 ++counts[branch];
+                ++seen[mark];
                 break;
             }
         }
@@ -410,8 +442,12 @@ TEST_F(ShellHit, LocationAndDeckSharesOverManyShells) {
         {"B", 0.03}, {"T1", 0.05}, {"T3", 0.17}, {"F", 0.11}, {"P", 0.14},
         {"H", 0.31}, {"E", 0.11}, {"T2", 0.06}, {"V", 0.02},
     };
-    for (const auto& [branch, share] : shares)
-        EXPECT_NEAR(counts[branch] / static_cast<double>(shells), share, 0.02) << branch;
+    // Within four standard errors of each share: a branch never reached fails, the rarest too.
+    for (const auto& [branch, share] : shares) {
+        const double tolerance = 4 * std::sqrt(share * (1 - share) / shells);
+        EXPECT_NEAR(counts[branch] / static_cast<double>(shells), share, tolerance) << branch;
+    }
+    for (const auto& [mark, branch] : marks) EXPECT_GT(seen[mark], 0) << mark << " never shown";
 
     // At maximum range a third of the shells strike from above.
     s.salvo.fireRange = s.ship(1).guns[1].maxRange;

@@ -85,12 +85,19 @@ TEST_F(ShipLoss, GroupAgroundIsWreckedAndStaysAground) {
     EXPECT_EQ(s.ship(2).shipsInGroup, 1);
 }
 
-TEST_F(ShipLoss, SingleShipIsNeverReducedFurther) {
-    ScriptedRandom none;
-    Game game{s, con, none};
-    loseShipFromGroup(game, 2);
-    EXPECT_EQ(s.ship(2).shipsInGroup, 1);
-    EXPECT_EQ(s.ship(2).guns[1].turrets, 3);
+TEST_F(ShipLoss, FewerThanTwoShipsAreNeverReducedFurther) {
+    // 1.5 ships may come from a file: such an entry takes its hits as one ship.
+    for (float ships : {1.0f, 1.5f, 1.99f}) {
+        s.ship(2).shipsInGroup = ships;
+        EXPECT_FALSE(losesWholeShips(s.ship(2))) << ships;
+        ScriptedRandom none;
+        Game game{s, con, none};
+        loseShipFromGroup(game, 2);
+        EXPECT_EQ(s.ship(2).shipsInGroup, ships);
+        EXPECT_EQ(s.ship(2).guns[1].turrets, 3);
+    }
+    s.ship(2).shipsInGroup = 2;
+    EXPECT_TRUE(losesWholeShips(s.ship(2)));
 }
 
 }  // namespace

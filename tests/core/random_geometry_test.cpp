@@ -65,9 +65,14 @@ TEST(Random, SeededGeneratorIsRepeatableAndInRange) {
     }
     EXPECT_TRUE(differs);
     EXPECT_EQ(faces.size(), 4u);
-    // The algorithm is fixed: the first draws of seed 1 never change between builds.
-    Random d(1);
-    uint32_t first = d.nextU32();
-    Random e(1);
-    EXPECT_EQ(first, e.nextU32());
+}
+
+TEST(Random, FirstDrawsOfFixedSeedsNeverChange) {
+    // Recorded battles and golden runs replay from their seeds: these values are the generator.
+    Random one(1);
+    for (uint32_t want : {0x54352d7fu, 0x6ac20236u, 0x0768dd4cu, 0x75560a43u})
+        EXPECT_EQ(one.nextU32(), want);
+    Random seed42(42);  // as r: the top 24 bits over 2^24
+    for (float want : {12776827.0f, 7014340.0f, 7518130.0f})
+        EXPECT_EQ(seed42.next(), want / 16777216.0f);
 }

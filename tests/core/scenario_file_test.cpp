@@ -284,12 +284,13 @@ TEST(ScenarioFile, InvalidFilesAreRefusedWithOneLineNamingTheFault) {
         {cut(spreads + 2 + 48 + 47), "file ends inside spread 2 of 2"},
         {patched(spreads, [](Bytes& p) { p.i16(-1); }), "spread count -1 is negative"},
         {patched(spreads, [](Bytes& p) { p.i16(101); }), "spread count 101 is more than 100"},
-        {patched(ship2 + 188, [](Bytes& p) { p.f32(NAN); }), "ship 2: position is not a finite number"},
-        {patched(ship2 + 192, [](Bytes& p) { p.f32(-INFINITY); }), "ship 2: position is not a finite number"},
+        {patched(ship2 + 188, [](Bytes& p) { p.f32(NAN); }), "ship 2: x is not a finite number"},
+        {patched(ship2 + 192, [](Bytes& p) { p.f32(-INFINITY); }), "ship 2: y is not a finite number"},
         {patched(ship2 + 76 + 22, [](Bytes& p) { p.f32(NAN); }), "ship 2: Aft shell weight is not a finite number"},
         {patched(ship2 + 160 + 22, [](Bytes& p) { p.f32(INFINITY); }), "ship 2: torpedo medium speed is not a finite number"},
-        {patched(ship2 + 38, [](Bytes& p) { p.i16(5); }), "ship 2: side 5 is not 0 or 10"},
-        {patched(ship2 + 32, [](Bytes& p) { p.i16(-30); }), "ship 2: jammed rudder -30 is not -10 or -20"},
+        {patched(ship2 + 38, [](Bytes& p) { p.i16(5); }), "ship 2: side 0.5 must be 0 or 1"},
+        {patched(ship2 + 32, [](Bytes& p) { p.i16(-30); }),
+         "ship 2: turn rate -3 below 0 must be -1 (rudder jammed right) or -2 (jammed left)"},
         {patched(spreads + 2 + 48 + 36, [](Bytes& p) { p.f32(NAN); }), "spread 2: a value is not a finite number"},
         {patched(spreads + 2, [](Bytes& p) { p.f32(3); }), "spread 1: target 3 is not a ship of this file"},
         {patched(spreads + 2, [](Bytes& p) { p.f32(1.5f); }), "spread 1: target 1.5 is not a ship of this file"},
@@ -308,6 +309,25 @@ TEST(ScenarioFile, InvalidFilesAreRefusedWithOneLineNamingTheFault) {
     idle.push_back(0x55);
     auto s = decoded(idle);
     EXPECT_FALSE(s->spreads[1].inUse());
+}
+
+// A course outside the circle from a file would never match the course the ship settles on, so
+// the ordered course would show as a change for ever: both are brought into 0..360 when loaded.
+TEST(ScenarioFile, CoursesOutsideTheCircleAreBroughtIntoItWhenLoaded) {
+    const struct { int ordered10, course; float ordered, courseWant; } cases[] = {
+        {3600, 360, 0, 0}, {-1, -90, 359.9f, 270}, {7205, 725, 0.5f, 5}, {3599, 359, 359.9f, 359},
+    };
+    for (const auto& c : cases) {
+        Bytes f = handMadeFile();
+        Bytes p;
+        p.i16(c.ordered10).i16(c.course);
+        constexpr size_t ship2 = 12 + 200;
+        std::copy(p.b.begin(), p.b.begin() + 2, f.b.begin() + ship2 + 40);
+        std::copy(p.b.begin() + 2, p.b.end(), f.b.begin() + ship2 + 196);
+        auto s = decoded(f.b);
+        EXPECT_FLOAT_EQ(s->ship(2).orderedCourse, c.ordered) << c.ordered10;
+        EXPECT_EQ(s->ship(2).course, c.courseWant) << c.course;
+    }
 }
 
 TEST(ScenarioFile, LoadScenarioFindsTheNameInAnyCaseAndRefusesIntoAFreshState) {
@@ -451,7 +471,7 @@ TEST(SaveGame, WritesTheBattleUnderTheTypedNameReplacingAnyCaseVariant) {
     SaveScreen t;
     TempDir::write("mysave.KV", std::vector<uint8_t>(5000, 0xEE));
     const std::string screen = t.save("  MySave ");
-    EXPECT_EQ(screen, "Enter Save File:   MySave");  // no "? ", no message
+    EXPECT_EQ(screen, "Enter Save File:   MySave\nSaved as mysave.KV");  // no "? "
     EXPECT_EQ(TempDir::names(), std::vector<std::string>{"mysave.KV"});
     EXPECT_EQ(t.s.landFileName, "NONE    ");  // kept in the battle too
     auto back = decoded(TempDir::read("mysave.KV"));
@@ -490,8 +510,8 @@ TEST(SaveGame, AFailedSaveSaysWhyAndLeavesTheOldSaveIntact) {
     const RenameFunction before = setRenameFunction(renameNoSpace);
     const std::string screen = t.save("game");
     setRenameFunction(before);
-    EXPECT_NE(screen.find("\nNot saved: GAME.kv: cannot replace GAME.kv (" +
-                          std::string(std::strerror(ENOSPC)) + ")"),
+    EXPECT_NE(screen.find("\nNot saved: cannot replace the file (" +
+                          std::string(std::strerror(ENOSPC)) + "): GAME.kv"),
               std::string::npos) << screen;
     EXPECT_EQ(TempDir::read("GAME.kv"), old);
     EXPECT_EQ(TempDir::names(), std::vector<std::string>{"GAME.kv"});

@@ -9,6 +9,7 @@
 #include "core/land_file.h"
 #include "core/scenario_file.h"
 #include "core/scenario_text.h"
+#include "core/ship_fields.h"
 
 using namespace kv;
 
@@ -27,16 +28,14 @@ std::string notesText(const std::vector<ScenarioNote>& notes) {
     return out;
 }
 
-// A state as a file could hold it: every scaled field an integer / 10 (or / 100), every
-// single-precision value any finite bit pattern, names of printable ASCII with quotes and
-// backslashes among them.
+// A state as a file could hold it, every stored field filled through the field tables: every
+// scaled field an integer / 10 (or / 100), every single-precision value any finite bit pattern,
+// names of printable ASCII with quotes and backslashes among them.
 struct StateMaker {
     std::mt19937 rng;
     explicit StateMaker(unsigned seed) : rng(seed) {}
 
     int16_t i16() { return static_cast<int16_t>(static_cast<uint16_t>(rng())); }
-    float tenths() { return static_cast<float>(i16()) / 10.0f; }
-    float hundredths() { return static_cast<float>(i16()) / 100.0f; }
     float single() {
         for (;;) {
             const auto bits = static_cast<uint32_t>(rng());
@@ -52,6 +51,34 @@ struct StateMaker {
         return s;
     }
 
+    // Any value the field's encoding holds that the game accepts when it loads a file.
+    template <class R>
+    void fill(const StoredField<R>& f, R& r) {
+        if (f.isWhole()) {
+            r.*f.whole = i16();
+            return;
+        }
+        float& v = r.*f.real;
+        const int scale = scaleOf(f.stored);
+        switch (f.limit) {
+        case Limit::Side:
+            v = static_cast<float>(rng() % 2);
+            return;
+        case Limit::Rudder:
+            v = (rng() % 4 == 0) ? -static_cast<float>(1 + rng() % 2)
+                                 : static_cast<float>(rng() % 32768) / 10.0f;
+            return;
+        case Limit::Course:
+            v = static_cast<float>(rng() % static_cast<unsigned>(360 * scale)) /
+                static_cast<float>(scale);
+            return;
+        default:
+            v = f.stored == Stored::Single
+                    ? single()
+                    : static_cast<float>(i16()) / static_cast<float>(scale);
+        }
+    }
+
     BattleState make() {
         BattleState s;
         clearBattleState(s);
@@ -61,47 +88,18 @@ struct StateMaker {
         s.landFileName.resize(8, ' ');
         for (int i = 1; i <= n; ++i) {
             Ship& sh = s.ship(i);
-            sh.name = text(20);
-            for (float* f : {&sh.length, &sh.beam, &sh.beltArmor, &sh.deckArmor, &sh.flotation,
-                             &sh.maxSpeed, &sh.radar, &sh.damage, &sh.orderedCourse,
-                             &sh.orderedSpeed, &sh.damageFactor, &sh.shipsInGroup, &sh.speed})
-                *f = tenths();
-            sh.turnRate = (rng() % 4 == 0) ? -static_cast<float>(1 + rng() % 2)
-                                            : static_cast<float>(rng() % 32768) / 10.0f;
-            sh.side = static_cast<float>(rng() % 2);
-            sh.x = single();
-            sh.y = single();
-            sh.course = i16();
+            sh.name = text(SHIP_NAME_BYTES);
+            for (const auto& f : SHIP_FIELDS) fill(f, sh);
             for (int k = 1; k <= GUN_GROUPS; ++k) {
-                TurretGroup& g = sh.guns[static_cast<size_t>(k)];
                 if (rng() % 3 == 0) continue;  // an absent group
-                g.turrets = i16();
-                g.gunsPerTurret = i16();
-                g.ammunition = i16();
-                g.barrelLength = i16();
-                g.calibre = hundredths();
-                for (float* f : {&g.rateOfFire, &g.maxRange, &g.sideArmor, &g.topArmor,
-                                 &g.trainLeft, &g.trainRight, &g.magazines})
-                    *f = tenths();
-                g.shellWeight = single();
+                for (const auto& f : GUN_FIELDS) fill(f, sh.guns[static_cast<size_t>(k)]);
             }
-            TorpedoBattery& t = sh.torpedoes;
-            t.mounts = i16();
-            t.tubesPerMount = i16();
-            t.reloads = i16();
-            t.mediumRun = i16();
-            t.diameter = hundredths();
-            for (float* f : {&t.loaded, &t.warhead, &t.reloadRate, &t.lowSpeed, &t.lowRun,
-                             &t.highSpeed, &t.highRun})
-                *f = tenths();
-            t.mediumSpeed = single();
+            for (const auto& f : TORPEDO_FIELDS) fill(f, sh.torpedoes);
         }
         const int spreads = static_cast<int>(rng() % 4);
         for (int j = 1; j <= spreads; ++j) {
             TorpedoSpread& sp = s.spreads[static_cast<size_t>(j)];
-            for (float* f : {&sp.speed, &sp.course, &sp.endTime, &sp.x, &sp.y, &sp.launchTime,
-                             &sp.spreadAngle, &sp.range, &sp.bearing, &sp.warhead})
-                *f = single();
+            for (const auto& f : SPREAD_FIELDS) fill(f, sp);
             sp.target = static_cast<float>(1 + rng() % static_cast<unsigned>(n));
             sp.countAndDiameter = 1.5f + static_cast<float>(rng() % 1000) / 7.0f;
         }
@@ -302,8 +300,30 @@ TEST(ScenarioTextCheck, GameFaultsAndWarnings) {
                                "bearing = 0.0\nwarhead = 500.0\n";
     EXPECT_FALSE(scenarioFromText(faults, s, notes));
     std::string all = notesText(notes);
-    EXPECT_NE(all.find("t.toml:11: ship 1 (ONE): side must be 0 or 1"), std::string::npos) << all;
+    EXPECT_NE(all.find("t.toml:11: ship 1 (ONE): side 3 must be 0 or 1"), std::string::npos) << all;
     EXPECT_NE(all.find("t.toml:34: spread 1: target must be a ship number from 1 to 1"),
+              std::string::npos) << all;
+}
+
+// Courses outside the circle, as an older file or a hand-edited text may hold them, are brought
+// into it when the text is read, each with a warning on its line.
+TEST(ScenarioTextCheck, CoursesOutsideTheCircleAreBroughtIntoIt) {
+    BattleState s;
+    clearBattleState(s);
+    s.shipCount = 1;
+    s.ship(1).name = "ONE";
+    s.ship(1).orderedCourse = 360;
+    s.ship(1).course = -90;
+    const std::string text = scenarioToText(s, "T");
+    BattleState back;
+    std::vector<ScenarioNote> notes;
+    ASSERT_TRUE(scenarioFromText(text, back, notes)) << notesText(notes);
+    EXPECT_EQ(back.ship(1).orderedCourse, 0);
+    EXPECT_EQ(back.ship(1).course, 270);
+    const std::string all = notesText(notes);
+    EXPECT_NE(all.find(":17: warning: ship 1 (ONE) orderedCourse: 360 is taken as 0.0"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find(":23: warning: ship 1 (ONE) course: -90 is taken as 270"),
               std::string::npos) << all;
 }
 

@@ -2,7 +2,8 @@
 # detached tmux session on a private server, in a fresh temporary folder.
 #
 #   source "$(dirname "$0")/lib.sh" "$@"      # $1: the korvalis binary, $2: the build folder
-#   kv_start [-s COLSxROWS] [--env NAME=VALUE]... [korvalis options...]
+#   kv_start [-s COLSxROWS] [-c] [--env NAME=VALUE]... [korvalis options...]
+#                                              (-c: centred in the pane; else at its top-left)
 #   kv_wait_text "text" [seconds]             kv_wait_at ROW COL "text" [seconds]
 #   kv_keys keys...                            (tmux send-keys: "abc", Enter, Escape, Up, C-c)
 #   kv_row ROW / kv_text_at ROW COL LEN / kv_screen
@@ -55,10 +56,11 @@ kv_fail() {
 }
 
 kv_start() {
-    local cols=80 rows=25 envs=()
+    local cols=80 rows=25 envs=() place=--top-left
     while [ $# -gt 0 ]; do
         case "$1" in
             -s) cols=${2%x*}; rows=${2#*x}; shift 2 ;;
+            -c) place=""; shift ;;
             --env) envs+=("$2"); shift 2 ;;
             *) break ;;
         esac
@@ -69,6 +71,7 @@ kv_start() {
     local e
     for e in ${envs[@]+"${envs[@]}"}; do cmd+=" $(printf '%q' "$e")"; done
     cmd+=" $(printf '%q' "$KV_BIN")"
+    [ -n "$place" ] && cmd+=" $place"
     for e in "$@"; do cmd+=" $(printf '%q' "$e")"; done
     # The shell stays as the pane's process and notes how korvalis ended (128 + N: signal N).
     # Its standard error goes to a file (kv_stderr), so nothing races tmux for the last screen.

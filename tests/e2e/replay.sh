@@ -86,13 +86,13 @@ done
 out=$("$KV_BIN" --replay="$KV_DIR/nosuch.kvr" --ui=none 2>&1 >/dev/null)
 [ "$out" = "korvalis: $KV_DIR/nosuch.kvr: no such file" ] || kv_fail "missing recording: '$out'"
 
-# ---- at the pace of play, Esc stops the replay at once
+# ---- at the pace of play, Esc stops the replay at once, before its end (status 1)
 kv_tmux kill-session -t "$KV_SESSION"
 kv_start --replay=battle.kvr
 kv_wait_text "Enter Visibility:" 20
 kv_keys Escape
 kv_wait_dead 5
-[ "$(kv_status)" = 0 ] || kv_fail "Esc: exit status '$(kv_status)'"
+[ "$(kv_status)" = 1 ] || kv_fail "Esc: exit status '$(kv_status)', expected 1 (stopped before its end)"
 grep -q "^korvalis: replay stopped with Esc at key " <<<"$(kv_stderr)" || kv_fail "Esc: stderr '$(kv_stderr)'"
 [ "$(kv_pane '#{alternate_on}')" = 0 ] || kv_fail "alternate screen left on after Esc"
 

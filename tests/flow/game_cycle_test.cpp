@@ -143,6 +143,35 @@ TEST_F(GameCycleTest, ASideWithNoActiveShipEndsTheBattleBeforeAnyOrder) {
     EXPECT_FALSE(aSideHasNoActiveShip(s));
 }
 
+TEST_F(GameCycleTest, ABattleLoadedWithASpreadInTheWaterEndsWithTheRealPhases) {
+    // Bravo's side is sunk, but the file holds a spread aimed at it: the battle runs until a
+    // torpedo phase has found no spread left, then ends.
+    addShip(ship("Alpha", 0));
+    addShip(ship("Bravo", 1, 0));
+    TorpedoSpread& sp = s.spreads[1];
+    sp.target = 2;
+    sp.countAndDiameter = 3.21f;
+    sp.speed = 36;
+    sp.endTime = 10;
+    sp.warhead = 700;
+    writeScenario("TORP.KV");
+    clearBattleState(s);
+    std::string error;
+    ASSERT_TRUE(loadScenario(s, "TORP", error)) << error;
+    ASSERT_TRUE(s.spreads[1].inUse());
+    setDisplayMode(2);
+    s.visibility = 10;
+    for (int i = 0; i < 20; ++i) rnd.push(0.5f);
+    backend.pushChar('0');  // Alpha's turn in minute 1
+    backend.pushChar('0');  // and in minute 2
+    backend.typeLine("r");
+    EXPECT_EQ(runGameCycle(g), BattleEnd::Quit);
+    EXPECT_EQ(s.battleTime, 2);  // the spread ran in minute 1; minute 2 found none
+    EXPECT_EQ(s.spreads[1].countAndDiameter, 0);
+    EXPECT_EQ(s.torpedoesRunning, 0);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+}
+
 TEST_F(GameCycleTest, PlayersStoppingAfterASaveGoStraightToThePlayAgainChoice) {
     twoShips();
     turn = [](Game& gg) { gg.s.endAfterSave = true; };

@@ -27,12 +27,16 @@ struct GoldenBattle {
     const char* land;      // a land file of tests/golden/ the scenario names, or ""
     int fireTurns;         // turns in which every group fires, counted over both sides
     const char* scenario;  // what the player types at "Enter Scenario:"
+    int torpedoTurns = 0;  // turns, counted over both sides, that begin with "*"
+    bool computer = false; // one player (side 1) against the computer, instead of two players
 };
 
 const GoldenBattle kBattles[] = {
     {"duel", "", 16, "DUEL"},
     {"group", "", 24, "GROUP"},
     {"grounding", "reef.lnd", 6, "GROUNDING"},
+    {"torpedo", "", 12, "TORPEDO", 8},
+    {"versus", "", 6, "VERSUS", 0, true},
 };
 
 std::string slurp(const fs::path& p) {
@@ -46,12 +50,17 @@ void spit(const fs::path& p, const std::string& text) {
 
 // A player without a script: each time the program waits for a key it reads the prompt at the
 // cursor (or on the row above, when the cursor is at the start of a row) and types its answer.
-// Two players; every ship fires each group at "K" (the first enemy afloat) during the first
-// fireTurns turns and then holds fire, so the battle ends by a side's loss or by disengagement.
+// Two players, or one against the computer; every ship of a player fires each group at "K" (the
+// first enemy afloat) during the first fireTurns turns and then holds fire, so the battle ends by
+// a side's loss or by disengagement. During the first torpedoTurns turns a ship first fires four
+// torpedoes at "K" at low speed, by hand (on course 220) when the target lies beyond the
+// visibility.
 class PromptPlayer final : public Backend {
 public:
-    PromptPlayer(const Display& d, std::string scenario, int fireTurns)
-        : d_(d), scenario_(std::move(scenario)), fireTurns_(fireTurns) {}
+    PromptPlayer(const Display& d, std::string scenario, int fireTurns, int torpedoTurns,
+                 bool computer)
+        : d_(d), scenario_(std::move(scenario)), fireTurns_(fireTurns), torpedoTurns_(torpedoTurns),
+          computer_(computer) {}
 
     void present(Display&) override {}
     uint64_t nowMs() override { return clock_; }
@@ -74,6 +83,8 @@ private:
     const Display& d_;
     std::string scenario_;
     int fireTurns_;
+    int torpedoTurns_;
+    bool computer_;
     int turns_ = 0;
     size_t step_ = 0;
     int typed_ = 0;
@@ -97,14 +108,25 @@ private:
         const auto has = [&p](const char* s) { return p.find(s) != std::string::npos; };
         if (has("Enter Scenario:")) type(scenario_ + "\r");
         else if (has("Enter Visibility:")) type("12\r");
-        else if (has("another player (2)?")) type("2\r");
+        else if (has("another player (2)?")) type(computer_ ? "1\r" : "2\r");
+        else if (has("Which side do you want to play?")) type("1\r");
         else if (has("name of side")) type(has("1") ? "Blue\r" : "Red\r");
         else if (has("Enter Target:")) type("K\r");
         else if (has("Continue game")) type("N\r");
         else if (has("return to DOS")) type("R\r");
+        else if (has("fire manually")) type("Y\r");
+        else if (has("or Low):")) type("L\r");
+        else if (has("override torpedo course")) type("220\r");
+        else if (has("torpedoes to fire") || has("course and speed)")) type("4\r");
+        else if (has("Spread angle")) type("\r");
         else if (has("Enter Command")) {
-            static constexpr char turn[] = {'8', '2', '6', '4', '0'};
-            const char c = turns_ < fireTurns_ ? turn[step_++] : '0';
+            // A turn: "*" first while torpedoes are fired, then the four turret positions while
+            // guns are fired, then "0".
+            std::string turn;
+            if (turns_ < torpedoTurns_) turn += '*';
+            if (turns_ < fireTurns_) turn += "8264";
+            turn += '0';
+            const char c = turn[step_++];
             if (c == '0') ++turns_, step_ = 0;
             type(std::string(1, c));
         } else {
@@ -134,7 +156,7 @@ void regold(const GoldenBattle& b) {
         std::string error;
         ASSERT_TRUE(rec.start(kvr.string(), error)) << error;
         Display d;
-        PromptPlayer player(d, b.scenario, b.fireTurns);
+        PromptPlayer player(d, b.scenario, b.fireTurns, b.torpedoTurns, b.computer);
         KeyRecordingBackend backend(player, [&rec](const Key& k) { rec.key(k); });
         Console con(d, backend);
         ProgramOptions po;

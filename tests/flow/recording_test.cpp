@@ -2,11 +2,14 @@
 // back; damaged, edited, cut and foreign recordings; the replay's own directory.
 #include "flow/recording.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "core/scenario_text.h"
+#include "core/ship_fields.h"
 #include "flow_fixture.h"
 #include "platform/replay_backend.h"
 
@@ -56,9 +59,12 @@ std::map<std::string, std::string> directory() {
 
 class RecordingTest : public FlowTest {
 protected:
-    // Two battles with two players: in the first, two minutes of "0" for both ships, then a
-    // save as "save1" and no more; in the second, the saved battle is loaded (a file the
-    // recording does not hold: the replay makes it again) and left after one minute.
+    // Two battles: in the first, with two players, two minutes of "0" for both ships, then a
+    // save as "save1" and no more; in the second, against the computer, the saved battle is
+    // loaded (a file the recording does not hold: the replay makes it again) and left after one
+    // minute. The ships carry no guns and no torpedoes: nobody can fire, so neither battle ends
+    // or disengages early, and the keys fall where the script puts them whatever the computer
+    // orders for its ship.
     void SetUp() override {
         FlowTest::SetUp();
         writeFile("KV.CFG", "2\n");
@@ -89,8 +95,8 @@ protected:
         keys.typeLine("5");
         keys.typeLine("1");      // against the computer
         keys.typeLine("1");
-        keys.type("0");          // minute 1 (the computer moves ship 2); "Q" in minute 2
-        keys.type("Q");
+        keys.type("0");          // minute 1, ship 1; ship 2's turns are the computer's
+        keys.type("Q");          // minute 2
         keys.typeLine("");       // not saved
         keys.typeLine("N");
         keys.typeLine("R");
@@ -145,7 +151,7 @@ TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayer
     EXPECT_NE(text.find("seed 4242 #"), text.rfind("seed 4242 #"));  // one for each battle
     EXPECT_NE(text.find("sum 1 2 "), std::string::npos);
     EXPECT_NE(text.find("sum 2 1 "), std::string::npos);
-    EXPECT_NE(text.find("over 2 2 "), std::string::npos);
+    EXPECT_NE(text.find("over 2 2 "), std::string::npos);  // ship 2 took no key in minute 1
     EXPECT_TRUE(text.ends_with(lines(text).back() + "\n"));
     EXPECT_TRUE(lines(text).back().starts_with("end #"));
 
@@ -337,6 +343,86 @@ TEST_F(RecordingTest, ChecksumFollowsEveryKindOfField) {
     Random r1(5), r2(5);
     r2.next();
     EXPECT_NE(battleChecksum(a, &r1), battleChecksum(a, &r2));
+}
+
+// A different value that the field's file encoding holds exactly and the game accepts.
+template <class R>
+void nudge(const StoredField<R>& f, R& r) {
+    if (f.isWhole()) {
+        r.*f.whole = static_cast<int16_t>(r.*f.whole + 1);
+        return;
+    }
+    float& v = r.*f.real;
+    if (f.limit == Limit::Side) {
+        v = 1 - v;
+    } else if (f.stored == Stored::Single) {
+        v += 0.5f;
+    } else {
+        const int scale = scaleOf(f.stored);
+        long stored = std::lround(v * static_cast<float>(scale)) + 1;
+        if (f.limit == Limit::Course) stored %= 360 * scale;
+        v = static_cast<float>(stored) / static_cast<float>(scale);
+    }
+}
+
+// Calls visit(where, change) for every stored field of every ship of `s`, walking the field
+// tables; change(state) alters that one field of a copy.
+template <class Visit>
+void forEveryStoredField(const BattleState& s, Visit visit) {
+    for (int i = 1; i <= s.count(); ++i) {
+        const std::string ship = "ship " + std::to_string(i) + " ";
+        visit(ship + "name", [i](BattleState& b) { b.ship(i).name += "X"; });
+        for (const auto& f : SHIP_FIELDS)
+            visit(ship + f.name, [i, &f](BattleState& b) { nudge(f, b.ship(i)); });
+        for (size_t k = 1; k <= GUN_GROUPS; ++k)
+            for (const auto& f : GUN_FIELDS)
+                visit(ship + "group " + std::to_string(k) + " " + f.name,
+                      [i, k, &f](BattleState& b) { nudge(f, b.ship(i).guns[k]); });
+        for (const auto& f : TORPEDO_FIELDS)
+            visit(ship + "torpedoes " + f.name,
+                  [i, &f](BattleState& b) { nudge(f, b.ship(i).torpedoes); });
+    }
+}
+
+// A change to any one stored field of any ship changes the state checksum, and the changed
+// battle comes back whole (the same checksum) from a save and from the text form.
+TEST(StoredFields, EveryFieldChangesTheChecksumAndSurvivesTheFileAndTheText) {
+    auto base = std::make_unique<BattleState>();
+    clearBattleState(*base);
+    base->shipCount = 3;
+    base->landFileName = "BALTIC  ";
+    base->spreads[1].countAndDiameter = 3.21f;
+    base->spreads[1].target = 2;
+    // Every field of the base a different value (the n-th field nudged n times).
+    int n = 0;
+    forEveryStoredField(*base, [&](const std::string&, auto change) {
+        for (int k = 0; k <= n % 7; ++k) change(*base);
+        ++n;
+    });
+    const uint64_t baseSum = battleChecksum(*base, nullptr);
+
+    forEveryStoredField(*base, [&](const std::string& where, auto change) {
+        auto changed = std::make_unique<BattleState>(*base);
+        change(*changed);
+        const uint64_t sum = battleChecksum(*changed, nullptr);
+        EXPECT_NE(sum, baseSum) << where;
+
+        std::vector<std::string> clamped;
+        auto saved = std::make_unique<BattleState>();
+        std::string error;
+        ASSERT_TRUE(decodeScenario(encodeScenario(*changed, &clamped), "T.KV", *saved, error))
+            << where << ": " << error;
+        EXPECT_TRUE(clamped.empty()) << where;
+        EXPECT_EQ(battleChecksum(*saved, nullptr), sum) << where << " after a save";
+
+        auto fromText = std::make_unique<BattleState>();
+        std::vector<ScenarioNote> notes;
+        ASSERT_TRUE(scenarioFromText(scenarioToText(*changed, "T"), *fromText, notes)) << where;
+        EXPECT_EQ(battleChecksum(*fromText, nullptr), sum) << where << " after the text form";
+    });
+    EXPECT_EQ(n, 3 * (1 + static_cast<int>(std::size(SHIP_FIELDS)) +
+                      GUN_GROUPS * static_cast<int>(std::size(GUN_FIELDS)) +
+                      static_cast<int>(std::size(TORPEDO_FIELDS))));
 }
 
 TEST(RecordingBase64, RoundTripsEveryLength) {

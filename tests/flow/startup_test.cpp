@@ -1,5 +1,10 @@
 // The display mode and "KV.CFG", the title screen and the scenario prompt, the setup dialogue.
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+
 #include "core/config.h"
+#include "core/files.h"
 #include "flow/display_mode.h"
 #include "flow/startup.h"
 #include "flow_fixture.h"
@@ -64,6 +69,30 @@ TEST_F(StartupTest, GraphicsSelectionTakesTheWholePartOfAValidEntryOnly) {
         "Korvalis graphics selection\n\n1   CGA\n2   EGA\n3   VGA\n4   Hercules\n\n"
         "Enter monitor type: -1";
     EXPECT_EQ(screen().substr(0, shown.size()), shown);
+}
+
+// "KV.CFG" is replaced only once the new one is on the disk, under the name it already has.
+TEST_F(StartupTest, TheModeFileIsReplacedWholeOrNotAtAll) {
+    writeFile("kv.cfg", "2\n");
+    backend.typeLine("4");
+    graphicsSelection(g);
+    EXPECT_EQ(readFile("kv.cfg"), "4\n");
+    EXPECT_FALSE(exists("KV.CFG.new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);  // no second file beside it
+
+    const RenameFunction before = setRenameFunction([](const char*, const char*) {
+        errno = ENOSPC;
+        return -1;
+    });
+    backend.typeLine("3");
+    graphicsSelection(g);
+    setRenameFunction(before);
+    EXPECT_EQ(s.displayMode, 3);  // the mode holds for this run
+    EXPECT_EQ(readFile("kv.cfg"), "4\n");
+    EXPECT_NE(screen().find("KV.CFG could not be written: the mode holds for this run only."),
+              std::string::npos) << screen();
 }
 
 TEST_F(StartupTest, EnterAtTheEmptyPromptChangesTheModeShownOnTheTitle) {
@@ -180,6 +209,19 @@ TEST_F(StartupTest, SetupForTwoPlayersReadsSideNamesAndEndsAListOnTheLastColumn)
     EXPECT_EQ(at(6, 1), "Side 2:  Eagle.");
     EXPECT_EQ(at(8, 1), "Enter name of side 1 : Blue Fleet");
     EXPECT_EQ(at(9, 1), "Enter name of side 2 : Red Fleet");
+}
+
+TEST_F(StartupTest, ASideNameStopsAtTheWidthOfThePanel) {
+    // 27 characters fill the panel's row from column 54 to 80; typing on is refused.
+    addShip(ship("Eagle", 0));
+    addShip(ship("Hawk", 1));
+    backend.typeLine("5");
+    backend.typeLine("2");
+    backend.typeLine(std::string(100, 'N'));
+    backend.typeLine(std::string(26, 'R') + "\xe9\xe9");  // characters, not bytes, are counted
+    setupDialogue(g);
+    EXPECT_EQ(s.sideName[1], std::string(27, 'N'));
+    EXPECT_EQ(s.sideName[2].size(), 26u + 2u);
 }
 
 TEST_F(StartupTest, LandFileIsLoadedOrItsFaultShownAndTheBattleLandless) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/headless/headless_backend.h"
@@ -154,6 +156,52 @@ TEST_F(ConsoleTest, TextWindowScrollsOnlyItsRows) {
     EXPECT_EQ(con.row(), 20);
 }
 
+TEST_F(ConsoleTest, LinesOfTheBandAreKeptWhenTheyLeaveTheScreen) {
+    con.screen(ScreenMode::EGA);
+    con.keepLines(23, 25, 3);
+    con.setTextWindow(23, 25);
+    for (const char* s : {"L1", "L2", "L3", "L4"}) con.printLine(s);  // L1 and L2 scroll away
+    EXPECT_EQ(con.keptLines(), (std::vector<std::string>{"L1", "L2", "L3", "L4"}));
+    // Written over the band through another window (a screen of the whole height): not kept;
+    // the band's own lines are kept as that screen clears them.
+    con.resetTextWindow();
+    con.cls();
+    con.locate(24, 1);
+    con.print("whole screen");
+    con.setTextWindow(23, 25);
+    con.clearTextWindow();
+    con.print("L5");
+    // The newest three that left, oldest first, then the one still shown; blank rows are no
+    // lines.
+    EXPECT_EQ(con.keptLines(), (std::vector<std::string>{"L2", "L3", "L4", "L5"}));
+    con.clearKeptLines();
+    EXPECT_TRUE(con.keptLines().empty());
+}
+
+TEST_F(ConsoleTest, ASnapshotPutsTheScreenBackExactly) {
+    con.screen(ScreenMode::EGA);
+    con.keepLines(23, 25, 10);
+    d.setPixel(10, 10, 9);
+    con.setTextWindow(23, 25);
+    con.setColour(14);
+    con.print("Enter Command");
+    const Console::Snapshot before = con.snapshot();
+    con.resetTextWindow();
+    con.setColour(7);
+    con.cls();
+    con.print("another screen");
+    con.restore(before);
+    EXPECT_EQ(trimmed(23), "Enter Command");
+    EXPECT_EQ(trimmed(1), "");
+    EXPECT_EQ(d.pixel(10, 10), 9);
+    EXPECT_EQ(con.windowTop(), 23);
+    EXPECT_EQ(con.row(), 23);
+    EXPECT_EQ(con.col(), 14);
+    EXPECT_EQ(con.foreground(), 14);
+    EXPECT_EQ(con.keptLines(), std::vector<std::string>{"Enter Command"});  // kept once only
+    EXPECT_TRUE(d.dirty(1, 1));  // all shown again
+}
+
 TEST_F(ConsoleTest, ScrollInGraphicsCarriesPixels) {
     con.screen(ScreenMode::EGA);
     con.setTextWindow(2, 3);
@@ -233,6 +281,14 @@ TEST_F(ConsoleTest, InputLineEchoesAndEdits) {
     b.typeLine("ok");
     EXPECT_EQ(con.inputLine("Go ", false), "ok");
     EXPECT_EQ(trimmed(5), "Go ok");
+}
+
+TEST_F(ConsoleTest, InputLineRefusesCharactersPastItsLimit) {
+    b.type("abcdef");  // "ef" refused
+    b.pushExt(scan::Home);
+    b.pushExt(scan::Del);
+    b.type("XY\r");  // room for one again
+    EXPECT_EQ(con.inputLine("> ", false, 4), "Xbcd");
 }
 
 TEST_F(ConsoleTest, InputLineWrapsAndScrollsAtTheBottom) {

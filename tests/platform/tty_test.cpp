@@ -1,6 +1,7 @@
 // The terminal backend: braille blocks, colours, keys, and the backend itself on a pseudo-terminal.
 
 // Platform headers before curses.h, whose macros (box, clear, ...) would clash with them.
+#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/tty/tty_backend.h"
 
@@ -10,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -147,6 +149,35 @@ TEST(TtyColour, PcColoursTranslateToTerminalNumbers) {
     EXPECT_EQ(COLOR_YELLOW, 3);
 }
 
+TEST(TtyColour, ManyColourTerminalsGetThePcValues) {
+    // The PC palette, and the fixed 256-colour entries nearest to it (a cube level of 175 for
+    // 170, of 95 for 85; greys from the ramp). Every PC colour has an entry of its own.
+    struct Case { int pc; tty::Rgb rgb; short entry; int direct; };
+    const Case cases[] = {
+        {0, {0, 0, 0}, 16, 0x010101},          {1, {0, 0, 170}, 19, 0x0000AA},
+        {6, {170, 85, 0}, 130, 0xAA5500},      {7, {170, 170, 170}, 248, 0xAAAAAA},
+        {8, {85, 85, 85}, 240, 0x555555},      {9, {85, 85, 255}, 63, 0x5555FF},
+        {12, {255, 85, 85}, 203, 0xFF5555},    {14, {255, 255, 85}, 227, 0xFFFF55},
+        {15, {255, 255, 255}, 231, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        const tty::Rgb rgb = tty::pcRgb(c.pc);
+        EXPECT_EQ(rgb.r * 65536 + rgb.g * 256 + rgb.b, c.rgb.r * 65536 + c.rgb.g * 256 + c.rgb.b)
+            << "pc " << c.pc;
+        EXPECT_EQ(tty::fixed256(c.pc), c.entry) << "pc " << c.pc;
+        EXPECT_EQ(tty::directColour(c.pc), c.direct) << "pc " << c.pc;
+    }
+    std::vector<short> entries;
+    for (int pc = 0; pc < 16; ++pc) {
+        entries.push_back(tty::fixed256(pc));
+        EXPECT_GE(tty::directColour(pc), 8) << "values below 8 are the theme's colours";
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(std::unique(entries.begin(), entries.end()), entries.end());
+    // The terminal turns 0..1000 back into 0..255 with a truncating division.
+    for (int v : {0, 85, 170, 255}) EXPECT_EQ(tty::colourScale(v) * 255 / 1000, v) << v;
+}
+
 // ---- keys ----
 
 TEST(TtyKeys, KeyCodesBecomeScanCodes) {
@@ -176,6 +207,29 @@ TEST(TtyKeys, CharactersPassThroughWithEnterEscAndBackspaceNormalised) {
 TEST(TtySize, TooSmallLineNamesBothSizes) {
     EXPECT_EQ(tty::tooSmallMessage(80, 25, 70, 20),
               "Korvalis needs a terminal of at least 80 x 25; this one is 70 x 20.");
+}
+
+TEST(TtySize, TooSmallScreenSaysHowToGoOn) {
+    const std::vector<std::string> plain = tty::tooSmallScreen(80, 30, 80, 25, {});
+    EXPECT_EQ(plain, (std::vector<std::string>{
+                         "Korvalis needs a terminal of at least 80 x 30; this one is 80 x 25.",
+                         "Make the window at least 80 x 30 and the game goes on where it was.",
+                         "Or press Esc to leave Korvalis."}));
+    const std::vector<std::string> hinted = tty::tooSmallScreen(80, 30, 80, 25, {"a", "b"});
+    ASSERT_EQ(hinted.size(), 6u);
+    EXPECT_EQ(hinted[3], "");
+    EXPECT_EQ(hinted[5], "b");
+}
+
+TEST(TtySize, ALargerTerminalCentresTheDisplay) {
+    struct Case { int termCols, termRows; bool centred; int rows, cols; };
+    const Case cases[] = {{80, 25, true, 0, 0},   {120, 40, true, 7, 20}, {81, 26, true, 0, 0},
+                          {121, 31, true, 3, 20}, {120, 40, false, 0, 0}, {70, 20, true, 0, 0}};
+    for (const Case& c : cases) {
+        const tty::Offset o = tty::centreOffset(80, 25, c.termCols, c.termRows, c.centred);
+        EXPECT_EQ(o.rows, c.rows) << c.termCols << " x " << c.termRows;
+        EXPECT_EQ(o.cols, c.cols) << c.termCols << " x " << c.termRows;
+    }
 }
 
 // ---- the backend on a pseudo-terminal ----
@@ -247,6 +301,16 @@ private:
     }
 };
 
+// A machine without pseudo-terminals skips these tests; in CI (CI set) that is a fault.
+#define REQUIRE_PTY(pty)                                                                    \
+    do {                                                                                    \
+        if (!(pty).ok()) {                                                                  \
+            const char* ci = std::getenv("CI");                                             \
+            if (ci != nullptr && *ci != '\0') FAIL() << "no pseudo-terminals on this machine"; \
+            GTEST_SKIP() << "no pseudo-terminals on this machine";                          \
+        }                                                                                   \
+    } while (false)
+
 class TtyOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -266,7 +330,7 @@ protected:
 
 TEST_F(TtyOnPty, TextAndBrailleReachTheTerminalAndARepaintSendsOnlyTheChange) {
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     d.setMode(ScreenMode::EGA);
     for (int x = 0; x < 100; ++x) d.setPixel(x, 20, 14);  // a yellow line across cells
@@ -279,28 +343,33 @@ TEST_F(TtyOnPty, TextAndBrailleReachTheTerminalAndARepaintSendsOnlyTheChange) {
         EXPECT_NE(first.find("KORVALIS"), std::string::npos);
         // Row 20 of the raster is in the second text row, second part: dots 2 and 5.
         EXPECT_NE(first.find("\u2812"), std::string::npos);
-        EXPECT_NE(first.find("\x1b[93m"), std::string::npos);  // yellow, PC 14
+        // A 256-colour terminal that can change its colours gets the PC's own values in the
+        // entries it uses: yellow, PC 14, is entry 227 set to (255, 255, 85).
+        EXPECT_NE(first.find("\x1b]4;227;rgb:FF/FF/55"), std::string::npos);
+        EXPECT_NE(first.find("\x1b]4;19;rgb:00/00/AA"), std::string::npos);
+        EXPECT_NE(first.find("\x1b[38;5;227m"), std::string::npos);
 
         putText(d, 10, 5, "B", 1);
         tty.present(d);
         const std::string second = pty.take();
         EXPECT_NE(second.find('B'), std::string::npos);
         EXPECT_EQ(second.find("KORVALIS"), std::string::npos);
-        EXPECT_NE(second.find("\x1b[34m"), std::string::npos);  // blue, PC 1
+        EXPECT_NE(second.find("\x1b[38;5;19m"), std::string::npos);  // blue, PC 1
         EXPECT_LT(second.size(), 100u) << second;
 
         tty.present(d);  // nothing changed: nothing sent
         EXPECT_EQ(pty.take(), "");
     }
-    // Leaving gives the terminal back: the normal screen and the cursor return.
+    // Leaving gives the terminal back: the normal screen, the cursor and the colours return.
     const std::string last = pty.take();
     EXPECT_NE(last.find("\x1b[?1049l"), std::string::npos);
     EXPECT_NE(last.find("\x1b[?25h"), std::string::npos);
+    EXPECT_NE(last.find("\x1b]104"), std::string::npos);
 }
 
 TEST_F(TtyOnPty, CursorShowsOnlyWhileALineIsTyped) {
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     putText(d, 18, 5, "Enter Scenario: ");
     TtyBackend tty(pty.out, pty.in, "xterm-256color");
@@ -327,7 +396,7 @@ TEST_F(TtyOnPty, CursorShowsOnlyWhileALineIsTyped) {
 TEST_F(TtyOnPty, WithoutUtf8TheMapIsDrawnInAscii) {
     setenv("LC_ALL", "C", 1);
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     d.setMode(ScreenMode::CGA);
     d.fillBox(0, 0, 15, 7, 1);  // two full cells
@@ -341,7 +410,7 @@ TEST_F(TtyOnPty, WithoutUtf8TheMapIsDrawnInAscii) {
 
 TEST_F(TtyOnPty, TerminalSequencesBecomeKeys) {
     Pty pty(80, 25);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     TtyBackend tty(pty.out, pty.in, "xterm-256color");
     struct Case { const char* cap; Key key; };
     const Case caps[] = {{"kcuu1", Key::ext(scan::Up)},    {"kcud1", Key::ext(scan::Down)},
@@ -373,7 +442,7 @@ TEST_F(TtyOnPty, TerminalSequencesBecomeKeys) {
 
 TEST_F(TtyOnPty, SmallTerminalShowsTheSizeLineThenTheDisplayOnceItFits) {
     Pty pty(70, 20);
-    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+    REQUIRE_PTY(pty);
     Display d;
     d.setMode(ScreenMode::Text);
     putText(d, 7, 38, "KORVALIS");
@@ -395,6 +464,63 @@ TEST_F(TtyOnPty, SmallTerminalShowsTheSizeLineThenTheDisplayOnceItFits) {
     EXPECT_EQ(tty.readKey(2000), Key::ch('y'));
     out = pty.take();
     EXPECT_NE(out.find("KORVALIS"), std::string::npos);
+
+    // Too small again: the page says how to go on, with the hint of the program, and Esc leaves.
+    tty.setTooSmallHint([](int, int needRows, int, int) {
+        return std::vector<std::string>{"need " + std::to_string(needRows) + " rows"};
+    });
+    pty.resize(80, 20);
+    raise(SIGWINCH);
+    EXPECT_EQ(tty.readKey(200), Key::none());
+    out = pty.take();
+    EXPECT_NE(out.find("Or press Esc to leave Korvalis."), std::string::npos);
+    EXPECT_NE(out.find("need 25 rows"), std::string::npos);
+    pty.type("\x1b");
+    EXPECT_THROW(tty.readKey(2000), PlayerLeft);
+}
+
+TEST_F(TtyOnPty, TerminalsOfFewerColoursKeepTheirOwnPalette) {
+    // A 256-colour terminal that cannot change its colours uses the fixed entries; one of 8 or 16
+    // colours its own blue, and neither is sent new colour values.
+    struct Case { const char* term; const char* blue; };
+    const Case cases[] = {{"screen-256color", "\x1b[38;5;19m"}, {"screen", "\x1b[34m"}};
+    for (const Case& c : cases) {
+        Pty pty(80, 25);
+        if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+        Display d;
+        putText(d, 3, 3, "B", 1);
+        TtyBackend tty(pty.out, pty.in, c.term);
+        tty.present(d);
+        const std::string out = pty.take();
+        EXPECT_NE(out.find(c.blue), std::string::npos) << c.term;
+        EXPECT_EQ(out.find("\x1b]4;"), std::string::npos) << c.term;
+    }
+}
+
+TEST_F(TtyOnPty, ATonePassesItsTimeOnceAndNoneWhenFast) {
+    Pty pty(80, 25);
+    REQUIRE_PTY(pty);
+    Display d;
+    TtyBackend tty(pty.out, pty.in, "xterm-256color");
+    Console con(d, tty);
+    // Measured on the backend's own clock, the one its waits use.
+    const auto took = [&tty](auto play) {
+        const uint64_t start = tty.nowMs();
+        play();
+        return tty.nowMs() - start;
+    };
+    // 5.46 ticks of 1/18.2 s are 300 ms; twice that would be the console and the terminal both
+    // waiting.
+    const uint64_t tone = took([&con] { con.tone(440, 5.46); });
+    EXPECT_GE(tone, 300u);
+    EXPECT_LT(tone, 550u);
+    con.setFast(true);
+    EXPECT_LT(took([&con] {
+                  con.tone(440, 5.46);
+                  con.tone(880, 18.2);
+                  con.beep();
+              }),
+              150u);
 }
 
 }  // namespace

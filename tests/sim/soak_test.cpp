@@ -1,7 +1,7 @@
-// Many random battles run minute by minute through detection, an order phase of random courses,
-// speeds and salvos fired through the game's own gunnery, and movement, with the invariants of
-// the simulation checked after every minute. KV_SOAK_BATTLES sets the number of battles for a
-// longer run.
+// Many random battles run minute by minute through detection, an order phase of the game's own
+// ship turns (random courses, speeds and assigned targets given at the prompt, the salvos fired
+// by the command loop's "0"), and movement, with the invariants of the simulation checked after
+// every minute. KV_SOAK_BATTLES sets the number of battles for a longer run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,52 +189,60 @@ struct Reached {
     int groundings = 0, contacts = 0, salvos = 0, shipsHit = 0, shipsLost = 0, sinkings = 0;
 };
 
-// One ship's turn as the command loop takes it, without the screens: a ship out of action may
-// founder and stops; any other has its guns ready again, may take a new course and speed (some
-// beyond the limits, to be clipped), and fires some of its turret groups at enemy ships it can
-// engage. Now and then a ship floods.
-void shipTurn(Game& g, Random& r, int k, Reached& reached) {
+// The player at the keyboard: the command prompt asks it for a key only when the ship's turn
+// reaches the prompt, so the start of the turn is the game's own.
+class Player final : public Backend {
+public:
+    std::function<Key()> atPrompt;
+    void present(Display&) override {}
+    Key readKey(int timeoutMs) override { return timeoutMs < 0 ? atPrompt() : Key::none(); }
+    uint64_t nowMs() override { return 0; }
+    void sleepMs(int) override {}
+    void beep() override {}
+    void tone(int, int) override {}
+};
+
+// One ship's turn through runShipTurn. At the prompt the player gives the orders directly, as
+// the order screens would leave them: now and then a new course and speed (some beyond the
+// limits, to be clipped), and some turret groups assigned to enemy ships they can engage; then
+// "0" fires the assigned groups and ends the turn. Now and then a ship that had orders floods.
+void shipTurn(Game& g, Player& player, Random& r, int k, Reached& reached) {
     BattleState& s = g.s;
     s.currentShip = static_cast<int16_t>(k);
-    s.turnSkipped = false;
     Ship& sh = s.ship(k);
-    if (sh.flotation == 0) {
-        s.turnSkipped = true;
-        return;
-    }
-    if (sh.damage > 100) {
-        const float p = g.rnd.next();
-        if (sh.flotation < 500 && p < sh.damage / 10000) sh.flotation = 0;
-        sh.maxSpeed = 0;
-        return;
-    }
-    for (int j = 1; j <= GUN_GROUPS; ++j) {
-        TurretGroup& grp = sh.guns[static_cast<size_t>(j)];
-        grp.rateOfFire = std::fabs(grp.rateOfFire);
-    }
-    if (chance(r, 0.3f)) sh.orderedCourse = chance(r, 0.5f) ? std::floor(r.next() * 360) : r.next() * 360;
-    if (chance(r, 0.3f)) sh.orderedSpeed = uniform(r, -10, sh.maxSpeed + 10);
-    if (sh.detected == 1 && chance(r, 0.2f)) sh.detected = -1;
-
-    for (int pos = 1; pos <= GUN_GROUPS; ++pos) {
-        if (!chance(r, 0.6f)) continue;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int t = fnRandInt(r, static_cast<float>(s.count()));
-            const Ship& tgt = s.ship(t);
-            if (t == k || tgt.side == sh.side || tgt.flotation == 0) continue;
-            if (checkGroupReady(s, k, pos) != GroupReadiness::Ready ||
-                checkTarget(s, k, t, pos) != TargetCheck::Valid)
-                continue;
-            const float flotation = tgt.flotation, damage = tgt.damage, ships = tgt.shipsInGroup;
-            s.targetShip = static_cast<int16_t>(t);
-            s.salvo.fireDirection = static_cast<int16_t>(pos);
-            fireSalvo(g);
-            ++reached.salvos;
-            if (tgt.damage > damage) ++reached.shipsHit;
-            if (tgt.shipsInGroup < ships) ++reached.shipsLost;
-            if (flotation > 0 && tgt.flotation <= 0) ++reached.sinkings;
-            break;
+    bool prompted = false;
+    player.atPrompt = [&]() -> Key {
+        if (prompted) throw std::logic_error("the prompt asked twice in one turn");
+        prompted = true;
+        if (chance(r, 0.3f))
+            sh.orderedCourse = chance(r, 0.5f) ? std::floor(r.next() * 360) : r.next() * 360;
+        if (chance(r, 0.3f)) sh.orderedSpeed = uniform(r, -10, sh.maxSpeed + 10);
+        if (sh.detected == 1 && chance(r, 0.2f)) sh.detected = -1;
+        for (int pos = 1; pos <= GUN_GROUPS; ++pos) {
+            if (!chance(r, 0.6f)) continue;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const int t = fnRandInt(r, static_cast<float>(s.count()));
+                const Ship& tgt = s.ship(t);
+                if (t == k || tgt.side == sh.side || tgt.flotation == 0) continue;
+                if (checkGroupReady(s, k, pos) != GroupReadiness::Ready ||
+                    checkTarget(s, k, t, pos) != TargetCheck::Valid)
+                    continue;
+                sh.guns[static_cast<size_t>(pos)].assignedTarget = static_cast<int16_t>(t);
+                break;
+            }
         }
+        return Key::ch('0');
+    };
+    const BattleState before = s;
+    runShipTurn(g);
+    if (!prompted) return;
+    for (int pos = 1; pos <= GUN_GROUPS; ++pos)
+        reached.salvos += sh.guns[static_cast<size_t>(pos)].rateOfFire < 0;
+    for (int t = 1; t <= s.count(); ++t) {
+        const Ship &tgt = s.ship(t), &was = before.ship(t);
+        if (tgt.damage > was.damage) ++reached.shipsHit;
+        if (tgt.shipsInGroup < was.shipsInGroup) ++reached.shipsLost;
+        if (was.flotation > 0 && tgt.flotation <= 0) ++reached.sinkings;
     }
     if (chance(r, 0.01f)) sh.flotation = std::max(0.0f, sh.flotation - uniform(r, 0, 600));
 }
@@ -272,8 +282,9 @@ TEST(SimulationSoak, RandomBattlesKeepTheirInvariants) {
         Random world(seed), rules(seed * 7919);
         BattleState s, clean;
         Display display, cleanDisplay;
-        HeadlessBackend backend, cleanBackend;
-        Console con{display, backend}, cleanCon{cleanDisplay, cleanBackend};
+        Player player;
+        HeadlessBackend cleanBackend;
+        Console con{display, player}, cleanCon{cleanDisplay, cleanBackend};
         ScriptedRandom noDraws;
         Game g{s, con, rules}, cleanGame{clean, cleanCon, noDraws};
         con.setFast(true);
@@ -305,7 +316,7 @@ TEST(SimulationSoak, RandomBattlesKeepTheirInvariants) {
             // The order phase: every ship in turn, each turn closed as the game cycle does.
             const BattleState start = s;
             for (int k = 1; k <= n; ++k) {
-                shipTurn(g, world, k, reached);
+                shipTurn(g, player, world, k, reached);
                 endOfTurnCheck(g);
                 ASSERT_TRUE(s.ship(k).flotation >= 0)
                     << where << " ship " << k << " ended its turn sinking";

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "screen/layout.h"
 #include "tests/support/headless_game.h"
 #include "ui/command_loop.h"
+#include "ui/message_history.h"
 #include "ui/status.h"
 
 namespace kv {
@@ -141,10 +143,23 @@ TEST(ShipTurn, ComputerSideIsHandedOver) {
     t.s.computerOpponent = 1;
     t.s.currentShip = 2;
     t.s.ship(2).guns[2].rateOfFire = -3;
+    for (int k = 0; k < 4; ++k) t.rnd.push(0.5f);  // the computer's shell count of each group
     runShipTurn(t.g);  // no keys scripted: any prompt would throw
     EXPECT_EQ(t.s.ship(2).guns[2].rateOfFire, 3.0f);
     EXPECT_FALSE(t.shows("Enter Command"));
-    EXPECT_EQ(t.s.lastOrderedShip, 0);
+    EXPECT_EQ(t.s.lastOrderedShip, 2);
+    EXPECT_EQ(t.s.computerJustMoved, 1.0f);
+    EXPECT_EQ(t.s.ship(2).orderedSpeed, 30.0f);  // the computer's order: full speed
+    EXPECT_EQ(t.rnd.remaining(), 0u);
+
+    // Surprised: the computer gives no orders but keeps clear of the shoals.
+    Turn u;
+    u.s.computerOpponent = 1;
+    u.s.surpriseMinutes = 1;
+    u.s.currentShip = 2;
+    runShipTurn(u.g);
+    EXPECT_EQ(u.s.ship(2).orderedSpeed, 0.0f);
+    EXPECT_EQ(u.s.computerJustMoved, 0.0f);
 }
 
 TEST(ShipTurn, EndOfTurnReportsAShipSunkDuringItsTurn) {
@@ -286,6 +301,63 @@ TEST(CommandPrompt, SaveThenContinueOrEnd) {
     }
 }
 
+// ---- the message history (Ctrl-P) ----
+
+// A salvo's worth of lines in the prompt window: only the last three are still shown.
+void writeSalvo(Turn& t, int lines) {
+    usePromptWindow(t.g);
+    for (int i = 1; i <= lines; ++i)
+        t.con.printLine(i == 2 ? "HIT on Hydra" : "shell " + std::to_string(i));
+}
+
+TEST(MessageHistory, CtrlPShowsTheLinesThatScrolledAway) {
+    Turn t;
+    showStatus(t.g);
+    t.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
+    writeSalvo(t, 32);
+    ASSERT_FALSE(t.shows("HIT on Hydra"));
+    t.backend.pushChar(HISTORY_KEY);
+    // The script ends while the history is shown: the screen is the history's.
+    EXPECT_THROW(commandPrompt(t.g), ScriptExhausted);
+    EXPECT_EQ(rowText(t.display, 1).rfind("Messages 11 to 33 of 33", 0), 0u);
+    EXPECT_EQ(rowText(t.display, 2).rfind("shell 11", 0), 0u);
+    EXPECT_EQ(rowText(t.display, 24).rfind("Enter Command", 0), 0u);  // the newest at the foot
+
+    // PgUp goes a page back (the first page at most), End to the newest page again.
+    Turn u;
+    showStatus(u.g);
+    u.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
+    writeSalvo(u, 32);
+    u.backend.pushChar(HISTORY_KEY);
+    u.backend.pushExt(scan::PgUp);
+    EXPECT_THROW(commandPrompt(u.g), ScriptExhausted);
+    EXPECT_EQ(rowText(u.display, 1).rfind("Messages 1 to 23 of 33", 0), 0u);
+    EXPECT_EQ(rowText(u.display, 3).rfind("HIT on Hydra", 0), 0u);
+}
+
+TEST(MessageHistory, AnyOtherKeyPutsTheScreenBackAndIsTheNextCommand) {
+    struct Case { const char* name; Key closing; bool executed; };
+    const Case cases[] = {{"Esc only closes", Key::ch(27), false},
+                          {"Enter only closes", Key::ch(13), false},
+                          {"X is carried out", Key::ch('x'), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Turn t;
+        showStatus(t.g);
+        t.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
+        writeSalvo(t, 5);
+        t.mark();
+        t.backend.pushChar(HISTORY_KEY);
+        t.backend.pushKey(c.closing);
+        if (!c.executed) t.backend.type("x");
+        commandPrompt(t.g);
+        EXPECT_EQ(t.backend.keysLeft(), 0u);
+        EXPECT_TRUE(t.marked());  // the screen as it was, not a new status display
+        EXPECT_EQ(t.count("Enter Command"), 1);  // and no second prompt line
+        EXPECT_EQ(t.ship().side, 1.0f);
+    }
+}
+
 TEST(CommandPrompt, SurpriseIsUniformFromMinToMax) {
     struct Case {
         const char* min;
@@ -296,6 +368,9 @@ TEST(CommandPrompt, SurpriseIsUniformFromMinToMax) {
         {"5", "5", 0.9f, 5},  {"0", "0", 0.3f, 0},  {"3", "5", 0.0f, 3},
         {"3", "5", 0.99f, 5}, {"3", "5", 0.5f, 4},  {"5", "3", 0.5f, 4},  // min above max
         {"-5", "-3", 0.5f, 0},                                            // negative: 0
+        // Ranges beyond any whole-number type: still a number from min to max.
+        {"0", "1E30", 0.5f, 5E29f}, {"-3E38", "3E38", 0.75f, 1.5E38f}, {"3E38", "-3E38", 0.5f, 0},
+        {"0", "3.4E38", 0.999f, 3.3966E38f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.min) + ".." + c.max);
@@ -306,7 +381,7 @@ TEST(CommandPrompt, SurpriseIsUniformFromMinToMax) {
         t.backend.typeLine(c.max);
         t.backend.type("x");
         commandPrompt(t.g);
-        EXPECT_EQ(t.s.surpriseMinutes, c.expected);
+        EXPECT_FLOAT_EQ(t.s.surpriseMinutes, c.expected);
         EXPECT_EQ(t.rnd.remaining(), 0u);
     }
     Turn t;

@@ -238,6 +238,20 @@ TEST(StatusDisplay, RedrawKeepsScreenAndMap) {
     EXPECT_EQ(t.con.windowTop(), 23);
 }
 
+TEST(StatusDisplay, ARedrawLeavesNoBracketOfAnOrderCarriedOut) {
+    StatusScreen t;
+    t.ship().course = 90;
+    t.ship().orderedCourse = 120;
+    t.ship().speed = 20;
+    t.ship().orderedSpeed = 10;
+    showStatus(t.g);
+    EXPECT_EQ(t.at(5, 54), "C  90 (120)   S 20.0 (10.0)");
+    t.ship().orderedCourse = 90;
+    t.ship().orderedSpeed = 20;
+    redrawStatusPanel(t.g);
+    EXPECT_EQ(t.at(5, 54), "C  90         S 20.0");
+}
+
 TEST(StatusDisplay, SetTextColourOnlyInSixteenColourModes) {
     for (int mode : {1, 2, 3, 4}) {
         StatusScreen t(mode);

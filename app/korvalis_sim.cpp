@@ -1,0 +1,152 @@
+// korvalis-sim: many battles of one scenario with the computer commanding both sides, and what
+// became of every ship, for scenario designers.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "flow/batch.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvalis-sim SCENARIO.kv [options]\n"
+    "Plays battles of a scenario with the computer commanding both sides, headless and without\n"
+    "pauses, and reports how often each ship was sunk, wrecked, crippled or left afloat, its mean\n"
+    "damage, how often each side won and how long the battles lasted.\n"
+    "\n"
+    "  --battles N      battles to play (default 100)\n"
+    "  --seed S         seed of the first battle's draws; the same seed gives the same totals\n"
+    "                   (default 1)\n"
+    "  --visibility V   visual range in miles; 0 or less: unlimited (default 10)\n"
+    "  --minutes M      a battle still going after M minutes is stopped and drawn (default 120)\n"
+    "  --jobs J         battles played at once, on J threads (default 1)\n"
+    "  --json           the totals as JSON\n"
+    "  --help           this text\n"
+    "\n"
+    "A battle ends when a side has no ship left in action, when the ships have disengaged (the\n"
+    "question of going on is answered no) or after M minutes. Exit status 2 for bad arguments or\n"
+    "a bad file.\n";
+
+struct Fault {
+    std::string line;
+};
+
+long long wholeNumber(const std::string& option, const std::string& text, long long lo,
+                      long long hi) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+        throw Fault{option + " wants a whole number from " + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ", not \"" + text + "\""};
+    return v;
+}
+
+uint64_t seedNumber(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE)
+        throw Fault{"--seed wants a whole number from 0 to 18446744073709551615, not \"" + text +
+                    "\""};
+    return v;
+}
+
+float realNumber(const std::string& option, const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e6)
+        throw Fault{option + " wants a number, not \"" + text + "\""};
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kv::BatchOptions o;
+    bool json = false;
+    std::optional<std::string> scenario;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string arg = argv[i];
+            std::string value;
+            bool hasValue = false;
+            if (arg.rfind("--", 0) == 0) {
+                const size_t eq = arg.find('=');
+                if (eq != std::string::npos) {
+                    value = arg.substr(eq + 1);
+                    arg = arg.substr(0, eq);
+                    hasValue = true;
+                }
+            }
+            const auto take = [&]() -> std::string {
+                if (hasValue) return value;
+                if (i + 1 >= argc) throw Fault{arg + " wants a value"};
+                return argv[++i];
+            };
+            if (arg == "--help" || arg == "-h") {
+                std::cout << kUsage;
+                return 0;
+            } else if (arg == "--battles") {
+                o.battles = static_cast<int>(wholeNumber(arg, take(), 1, 100000000));
+            } else if (arg == "--seed") {
+                o.seed = seedNumber(take());
+            } else if (arg == "--visibility") {
+                o.visibility = realNumber(arg, take());
+            } else if (arg == "--minutes") {
+                o.minutes = static_cast<float>(wholeNumber(arg, take(), 1, 100000));
+            } else if (arg == "--jobs") {
+                o.jobs = static_cast<int>(wholeNumber(arg, take(), 1, 256));
+            } else if (arg == "--json") {
+                if (hasValue) throw Fault{"--json takes no value"};
+                json = true;
+            } else if (arg.size() > 1 && arg[0] == '-') {
+                throw Fault{"unknown option " + arg + " (--help lists them)"};
+            } else if (scenario) {
+                throw Fault{"one scenario at a time: \"" + *scenario + "\" and \"" + arg + "\""};
+            } else {
+                scenario = arg;
+            }
+        }
+        if (!scenario) throw Fault{"no scenario file given (--help shows how)"};
+    } catch (const Fault& f) {
+        std::cerr << "korvalis-sim: " << f.line << "\n";
+        return 2;
+    }
+
+    auto base = std::make_unique<kv::BattleState>();
+    std::string error;
+    if (!kv::loadBatchScenario(*scenario, *base, error)) {
+        std::cerr << "korvalis-sim: " << error << "\n";
+        return 2;
+    }
+
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const auto progress = [&](int done) {
+        std::fprintf(stderr, "\r%d of %d battles played", done, o.battles);
+        std::fflush(stderr);
+    };
+    kv::BatchTotals totals;
+    try {
+        totals = kv::runBatch(*base, o, terminal ? std::function<void(int)>(progress)
+                                                 : std::function<void(int)>());
+    } catch (const std::exception& e) {
+        if (terminal) std::fputs("\n", stderr);
+        std::cerr << "korvalis-sim: a battle stopped: " << e.what() << "\n";
+        return 1;
+    }
+    if (terminal) std::fputs("\r\033[K", stderr);
+    const std::string title = base->scenarioName;
+    std::cout << (json ? kv::formatTotalsJson(totals, o, title) : kv::formatTotals(totals, o, title));
+    return 0;
+}

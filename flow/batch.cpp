@@ -1,0 +1,334 @@
+// Batch battles: the scenario loaded once, then each battle on a state and generator of its own,
+// played through the game cycle with the computer commanding both sides (the sides exchanged
+// for the turns of side 1's ships), headless, with no pauses and no questions.
+#include "flow/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "core/config.h"
+#include "core/files.h"
+#include "core/land_file.h"
+#include "core/random.h"
+#include "core/scenario_file.h"
+#include "flow/game_cycle.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "sim/detection.h"
+#include "ui/command_loop.h"
+
+namespace kv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shows nothing and has no keys: a battle that asks for one is a fault of the batch.
+class SilentBackend final : public Backend {
+public:
+    void present(Display&) override {}
+    Key readKey(int timeoutMs) override {
+        if (timeoutMs < 0) throw std::logic_error("a batch battle waited for a key");
+        return Key::none();
+    }
+    uint64_t nowMs() override { return 0; }
+    void sleepMs(int) override {}
+    void beep() override {}
+    void tone(int, int) override {}
+};
+
+std::string upper(std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+}
+
+std::string trimRight(std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+bool inAction(const Ship& sh) { return sh.flotation != 0 && sh.damage < 100; }
+
+std::string jsonText(const std::string& t) {
+    std::string out = "\"";
+    for (char c : t) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+double share(int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; }
+
+}  // namespace
+
+void computerTurnForEither(Game& g) {
+    const bool exchange = g.s.currentShip >= 1 && g.s.currentShip <= g.s.count() &&
+                          g.s.ship(g.s.currentShip).side == 0;
+    if (exchange) switchSides(g.s);
+    runShipTurn(g);
+    if (exchange) switchSides(g.s);
+}
+
+// Nobody reads a batch battle's messages: they scroll through the bottom row alone, which costs
+// far less than scrolling the whole screen for every line.
+template <typename Phase>
+std::function<void(Game&)> onBottomRow(Phase phase) {
+    return [phase](Game& g) {
+        const int rows = g.con.windowBottom();
+        if (g.con.windowTop() != rows) g.con.setTextWindow(rows, rows);
+        phase(g);
+    };
+}
+
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet) {
+    g.s.computerOpponent = 1;
+    phases.shipTurn = computerTurnForEither;
+    if (quiet) {
+        phases.detect = [](Game& game) { findContacts(game.s); };  // no report to read
+        phases.shipTurn = onBottomRow(phases.shipTurn);
+        phases.movement = onBottomRow(phases.movement);
+        phases.torpedoes = onBottomRow(phases.torpedoes);
+    }
+    phases.continueAfterDisengagement = [](Game&) { return false; };
+    phases.battleOver = [](Game&) { return BattleEnd::Quit; };
+    phases.minuteLimit = minuteLimit;
+    runGameCycle(g, phases);
+}
+
+ShipFate shipFate(const Ship& ship) {
+    if (ship.flotation <= 0) return ShipFate::Sunk;
+    if (ship.damage > 100) return ship.flotation > 500 ? ShipFate::Wrecked : ShipFate::Crippled;
+    return ShipFate::Afloat;
+}
+
+bool loadBatchScenario(const std::string& path, BattleState& out, std::string& error) {
+    const fs::path file(path);
+    const std::string label = file.filename().string();
+    std::vector<uint8_t> bytes;
+    std::string why;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        error = label + ": no such file";
+        return false;
+    }
+    if (!readWholeFile(path, MAX_SCENARIO_BYTES, bytes, why)) {
+        error = label + ": " + why;
+        return false;
+    }
+    auto fresh = std::make_unique<BattleState>();
+    clearBattleState(*fresh);
+    if (!decodeScenario(bytes, label, *fresh, error)) return false;
+    fresh->scenarioName = upper(file.stem().string());
+
+    // The land file lies beside the scenario; NONE (or nothing) means open sea.
+    const std::string land = trimRight(fresh->landFileName);
+    fresh->coastPointCount = 0;
+    fresh->shoalCount = 0;
+    if (!land.empty() && upper(land) != "NONE") {
+        const fs::path here = fs::current_path();
+        fs::path dir = file.parent_path();
+        if (dir.empty()) dir = ".";
+        fs::current_path(dir, ec);
+        if (ec) {
+            error = label + ": cannot enter its folder for the land file";
+            return false;
+        }
+        std::string message;
+        loadLandFile(*fresh, land, message);
+        fs::current_path(here, ec);
+        if (!message.empty()) {
+            error = message;
+            return false;
+        }
+        if (fresh->coastPointCount < 2 && fresh->shoalCount == 0 &&
+            !findFileNoCase(dir.string(), land + ".lnd")) {
+            error = label + ": its land file " + upper(land) + ".LND is missing";
+            return false;
+        }
+    }
+    if (fresh->coastPointCount < 2) {
+        fresh->landFileName.clear();
+        fresh->coastPointCount = 0;
+        fresh->shoalCount = 0;
+    }
+    out = *fresh;
+    return true;
+}
+
+uint64_t battleSeed(uint64_t seed, int battle) {
+    // SplitMix64 of the batch seed and the battle number: neighbouring battles share nothing.
+    uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(battle) + 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o, int battle) {
+    SilentBackend backend;
+    Display display;
+    Console con(display, backend);
+    con.setFast(true);
+    auto state = std::make_unique<BattleState>(scenario);
+    BattleState& s = *state;
+    Random rnd(battleSeed(o.seed, battle));
+    Game g{s, con, rnd};
+
+    s.visibility = o.visibility <= 0 ? 999 : o.visibility;
+    // The text screen of the display mode's size, without its graphics: nothing is drawn.
+    s.displayMode = 2;
+    con.screen(ScreenMode::Text);
+    playComputerBattle(g, o.minutes, CyclePhases(), true);
+
+    BattleOutcome out;
+    out.minutes = s.battleTime;
+    bool active[2] = {false, false};
+    for (int k = 1; k <= s.count(); ++k) {
+        const Ship& sh = s.ship(k);
+        out.fate[static_cast<size_t>(k)] = shipFate(sh);
+        out.damage[static_cast<size_t>(k)] = sh.damage;
+        if (inAction(sh)) active[sh.sideIndex()] = true;
+    }
+    if (active[0] != active[1]) out.winner = active[0] ? 0 : 1;
+    return out;
+}
+
+BatchTotals emptyTotals(const BattleState& scenario) {
+    BatchTotals t;
+    for (int k = 1; k <= scenario.count(); ++k) {
+        ShipTotals st;
+        st.name = scenario.ship(k).name;
+        st.side = scenario.ship(k).sideIndex();
+        t.ships.push_back(st);
+    }
+    return t;
+}
+
+void addOutcome(BatchTotals& totals, const BattleOutcome& outcome) {
+    totals.battles += 1;
+    for (size_t k = 0; k < totals.ships.size(); ++k) {
+        ShipTotals& st = totals.ships[k];
+        st.fates[static_cast<size_t>(outcome.fate[k + 1])] += 1;
+        st.damage += outcome.damage[k + 1];
+    }
+    if (outcome.winner < 0) totals.draws += 1;
+    else totals.wins[static_cast<size_t>(outcome.winner)] += 1;
+    totals.minutes += outcome.minutes;
+}
+
+BatchTotals runBatch(const BattleState& scenario, const BatchOptions& o,
+                     const std::function<void(int)>& progress) {
+    const int battles = std::max(0, o.battles);
+    std::vector<BattleOutcome> outcomes(static_cast<size_t>(battles));
+    std::atomic<int> next{0}, done{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+
+    const auto work = [&] {
+        for (int i = next++; i < battles; i = next++) {
+            try {
+                outcomes[static_cast<size_t>(i)] = runBatchBattle(scenario, o, i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                next = battles;
+            }
+            ++done;
+        }
+    };
+    const int jobs = std::clamp(o.jobs, 1, std::max(1, battles));
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+    if (progress) {
+        while (done.load() < battles && !failure) {
+            progress(done.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+    if (progress) progress(battles);
+
+    // Added in battle order, so that the sums are the same whatever the threads did.
+    BatchTotals totals = emptyTotals(scenario);
+    for (const BattleOutcome& out : outcomes) addOutcome(totals, out);
+    return totals;
+}
+
+std::string formatTotals(const BatchTotals& t, const BatchOptions& o, const std::string& title) {
+    std::string out = title + ": " + std::to_string(t.battles) + " battles, seed " +
+                      std::to_string(o.seed) + ", visibility " +
+                      (o.visibility <= 0 ? std::string("unlimited") : fixed(o.visibility, 1)) +
+                      " miles, at most " + fixed(o.minutes, 0) + " minutes\n\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "%-20s %4s %7s %7s %8s %7s %12s\n", "Ship", "Side", "Sunk",
+                  "Wrecked", "Crippled", "Afloat", "Mean damage");
+    out += line;
+    for (const ShipTotals& st : t.ships) {
+        std::snprintf(line, sizeof line, "%-20s %4d %6.1f%% %6.1f%% %7.1f%% %6.1f%% %11.1f%%\n",
+                      st.name.c_str(), st.side + 1, share(st.fates[0], t.battles),
+                      share(st.fates[1], t.battles), share(st.fates[2], t.battles),
+                      share(st.fates[3], t.battles), t.battles ? st.damage / t.battles : 0.0);
+        out += line;
+    }
+    out += "\n";
+    for (int side = 0; side <= 1; ++side) {
+        out += "Side " + std::to_string(side + 1) + " won " +
+               fixed(share(t.wins[static_cast<size_t>(side)], t.battles), 1) + "%\n";
+    }
+    out += "Drawn " + fixed(share(t.draws, t.battles), 1) + "%\n";
+    out += "Mean length " + fixed(t.battles ? t.minutes / t.battles : 0.0, 1) + " minutes\n";
+    return out;
+}
+
+std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o,
+                             const std::string& title) {
+    static constexpr const char* fateNames[SHIP_FATES] = {"sunk", "wrecked", "crippled", "afloat"};
+    std::string out = "{\"scenario\": " + jsonText(title) +
+                      ", \"battles\": " + std::to_string(t.battles) +
+                      ", \"seed\": " + std::to_string(o.seed) +
+                      ", \"visibility\": " + fixed(o.visibility <= 0 ? 999 : o.visibility, 2) +
+                      ", \"minutes\": " + fixed(o.minutes, 0) + ",\n \"ships\": [";
+    for (size_t k = 0; k < t.ships.size(); ++k) {
+        const ShipTotals& st = t.ships[k];
+        out += k ? ",\n  " : "\n  ";
+        out += "{\"ship\": " + std::to_string(k + 1) + ", \"name\": " + jsonText(st.name) +
+               ", \"side\": " + std::to_string(st.side + 1);
+        for (int f = 0; f < SHIP_FATES; ++f)
+            out += ", \"" + std::string(fateNames[f]) +
+                   "\": " + std::to_string(st.fates[static_cast<size_t>(f)]);
+        out += ", \"meanDamage\": " + fixed(t.battles ? st.damage / t.battles : 0.0, 3) + "}";
+    }
+    out += "],\n \"sides\": [";
+    for (int side = 0; side <= 1; ++side) {
+        out += side ? ", " : "";
+        out += "{\"side\": " + std::to_string(side + 1) +
+               ", \"won\": " + std::to_string(t.wins[static_cast<size_t>(side)]) + "}";
+    }
+    out += "],\n \"drawn\": " + std::to_string(t.draws) +
+           ", \"meanMinutes\": " + fixed(t.battles ? t.minutes / t.battles : 0.0, 3) + "}\n";
+    return out;
+}
+
+}  // namespace kv

@@ -1,0 +1,176 @@
+// Batch battles: the scenario and its land read from any folder, the computer commanding both
+// sides, and totals that depend on the seed alone, not on the number of threads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/scenario_text.h"
+#include "flow/batch.h"
+#include "tests/support/temp_dir.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+const fs::path kSource(KV_SOURCE_DIR);
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Compiles a scenario's text form into NAME.KV in `dir`.
+void compile(const fs::path& toml, const fs::path& kv) {
+    std::vector<uint8_t> bytes;
+    std::vector<ScenarioNote> notes;
+    ASSERT_TRUE(compileScenarioText(slurp(toml), bytes, notes)) << toml;
+    std::ofstream(kv, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bundled training scenario (three ships a side off an island) in a folder of its own.
+struct TrainingFolder : TempDir {
+    TrainingFolder() : TempDir("kvbatch") {
+        fs::create_directory("sea");
+        compile(kSource / "scenarios" / "training.toml", "sea/TRAINING.KV");
+        write("sea/training.lnd", slurp(kSource / "scenarios" / "training.lnd"));
+    }
+};
+
+void expectSameTotals(const BatchTotals& a, const BatchTotals& b) {
+    EXPECT_EQ(a.battles, b.battles);
+    EXPECT_EQ(a.wins, b.wins);
+    EXPECT_EQ(a.draws, b.draws);
+    EXPECT_EQ(a.minutes, b.minutes);
+    ASSERT_EQ(a.ships.size(), b.ships.size());
+    for (size_t k = 0; k < a.ships.size(); ++k) {
+        EXPECT_EQ(a.ships[k].fates, b.ships[k].fates) << a.ships[k].name;
+        EXPECT_EQ(a.ships[k].damage, b.ships[k].damage) << a.ships[k].name;
+    }
+}
+
+TEST(Batch, SameTotalsWithOneOrTwoJobs) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    EXPECT_GE(base.coastPointCount, 2);  // the land beside the scenario, not in this folder
+    EXPECT_EQ(base.scenarioName, "TRAINING");
+
+    BatchOptions o;
+    o.battles = 8;
+    o.seed = 42;
+    const BatchTotals one = runBatch(base, o);
+    o.jobs = 2;
+    const BatchTotals two = runBatch(base, o);
+    expectSameTotals(one, two);
+    EXPECT_EQ(one.battles, 8);
+    EXPECT_EQ(one.wins[0] + one.wins[1] + one.draws, 8);
+
+    // Both sides fight: each side's ships take damage over the battles.
+    double damage[2] = {0, 0};
+    for (const ShipTotals& st : one.ships) damage[st.side] += st.damage;
+    EXPECT_GT(damage[0], 0);
+    EXPECT_GT(damage[1], 0);
+
+    // Another seed, other battles.
+    o.seed = 43;
+    const BatchTotals other = runBatch(base, o);
+    EXPECT_NE(one.minutes + one.ships[0].damage, other.minutes + other.ships[0].damage);
+}
+
+TEST(Batch, MinuteLimitEndsABattleDrawn) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    BatchOptions o;
+    o.minutes = 2;  // the forces have not yet met
+    for (int i = 0; i < 3; ++i) {
+        const BattleOutcome out = runBatchBattle(base, o, i);
+        EXPECT_EQ(out.minutes, 2.0f);
+        EXPECT_EQ(out.winner, -1);
+        for (int k = 1; k <= base.count(); ++k)
+            EXPECT_EQ(out.fate[static_cast<size_t>(k)], ShipFate::Afloat);
+    }
+}
+
+TEST(Batch, FatesAndWinners) {
+    struct Case {
+        float flotation, damage;
+        ShipFate fate;
+    };
+    const Case cases[] = {
+        {0, 10, ShipFate::Sunk},          {1000, 101, ShipFate::Wrecked},
+        {1000, 100, ShipFate::Afloat},    {30, 101, ShipFate::Crippled},
+        {30, 100, ShipFate::Afloat},      {30, 0, ShipFate::Afloat},
+    };
+    for (const Case& c : cases) {
+        Ship sh;
+        sh.flotation = c.flotation;
+        sh.damage = c.damage;
+        EXPECT_EQ(shipFate(sh), c.fate) << c.flotation << " " << c.damage;
+    }
+    BattleState s;
+    clearBattleState(s);
+    s.shipCount = 2;
+    s.ship(1).name = "A";
+    s.ship(2).name = "B";
+    s.ship(2).side = 1;
+    BatchTotals t = emptyTotals(s);
+    BattleOutcome won;
+    won.winner = 1;
+    won.minutes = 10;
+    won.fate[1] = ShipFate::Sunk;
+    won.fate[2] = ShipFate::Afloat;
+    won.damage[2] = 30;
+    BattleOutcome drawn;
+    drawn.minutes = 20;
+    drawn.fate[1] = drawn.fate[2] = ShipFate::Afloat;
+    addOutcome(t, won);
+    addOutcome(t, drawn);
+    EXPECT_EQ(t.wins[1], 1);
+    EXPECT_EQ(t.draws, 1);
+    EXPECT_EQ(t.ships[0].fates[0], 1);
+    EXPECT_EQ(t.ships[1].fates[3], 2);
+    const std::string text = formatTotals(t, BatchOptions{}, "TEST");
+    EXPECT_NE(text.find("Side 2 won 50.0%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Mean length 15.0 minutes"), std::string::npos) << text;
+    const std::string json = formatTotalsJson(t, BatchOptions{}, "TEST");
+    EXPECT_NE(json.find("\"name\": \"A\", \"side\": 1, \"sunk\": 1"), std::string::npos) << json;
+}
+
+TEST(Batch, BadFilesAreNamed) {
+    TrainingFolder dir;
+    TempDir::write("short.kv", "abc");
+    TempDir::write("noland.kv", slurp("sea/TRAINING.KV"));  // names TRAINING.LND, not in this folder
+    fs::create_directory("bad");
+    TempDir::write("bad/TRAINING.KV", slurp("sea/TRAINING.KV"));
+    TempDir::write("bad/training.lnd", "1, 2\nx12, 3\n");
+    struct Case {
+        const char* path;
+        const char* names;  // in the error line
+    };
+    const Case cases[] = {
+        {"missing.kv", "missing.kv"},
+        {"short.kv", "short.kv"},
+        {"noland.kv", "TRAINING.LND"},
+        {"bad/TRAINING.KV", "TRAINING.LND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        BattleState s;
+        std::string error;
+        EXPECT_FALSE(loadBatchScenario(c.path, s, error));
+        EXPECT_NE(error.find(c.names), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,78 @@
+// The save dialogue's messages: a bundled scenario is never written over, a save says where it
+// went, and a refusal keeps its reason on the row whatever the name's length.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/layout.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/temp_dir.h"
+#include "ui/bundled_scenarios.h"
+#include "ui/save_game.h"
+
+namespace kv {
+namespace {
+
+struct Save : kvtest::HeadlessGame {
+    kvtest::TempDir dir;
+    Save() {
+        newBattle(2);
+        addShip("Valkyrie", 0);
+        usePromptWindow(g);
+    }
+    // The message of a save under `answer`: the last row written in the prompt window.
+    std::string save(const std::string& answer) {
+        con.clearTextWindow();
+        backend.typeLine(answer);
+        saveGame(g);
+        std::string last;
+        for (int r = 23; r <= 25; ++r) {
+            std::string t = rowText(display, r);
+            t = t.substr(0, t.find_last_not_of(' ') + 1);
+            if (!t.empty()) last = t;
+        }
+        return last;
+    }
+};
+
+std::string text(const std::string& name) {
+    const std::vector<uint8_t> bytes = kvtest::TempDir::read(name);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(SaveGame, ABundledScenarioIsRefusedAndKeptByteForByte) {
+    EXPECT_TRUE(isBundledScenario("training"));
+    EXPECT_TRUE(isBundledScenario("RiverPlate"));
+    EXPECT_FALSE(isBundledScenario("TRAININ"));
+    EXPECT_FALSE(isBundledScenario(""));
+
+    Save t;
+    const std::string bundled = "the bundled scenario's own bytes";
+    kvtest::TempDir::write("TRAINING.KV", bundled);
+    kvtest::TempDir::write("training2.kv", "the player's");
+    EXPECT_EQ(t.save("training"),
+              "Not saved: training comes with the game; try another name, like training3");
+    EXPECT_EQ(t.save("RIVERPLATE"),
+              "Not saved: RIVERPLATE comes with the game; try another name, like RIVERPLATE2");
+    EXPECT_EQ(kvtest::TempDir::names(), (std::vector<std::string>{"TRAINING.KV", "training2.kv"}));
+    EXPECT_EQ(text("TRAINING.KV"), bundled);
+
+    // The player's own save of a name is replaced, and the save says so.
+    EXPECT_EQ(t.save("training2"), "Saved as training2.kv");
+    EXPECT_NE(text("training2.kv"), "the player's");
+}
+
+TEST(SaveGame, ARefusalOfALongNameStillSaysWhy) {
+    Save t;
+    const std::string name(250, 'L');  // the file name is longer than the system allows
+    const std::string line = t.save(name);
+    EXPECT_EQ(line.rfind("Not saved: cannot create a file here (", 0), 0u) << line;
+    EXPECT_NE(line.find("): LLLL"), std::string::npos) << line;
+    EXPECT_EQ(line.size(), 80u);
+    EXPECT_TRUE(kvtest::TempDir::names().empty());
+}
+
+}  // namespace
+}  // namespace kv
