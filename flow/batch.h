@@ -20,6 +20,9 @@ struct BatchOptions {
     float visibility = 10;  // 0 or less: unlimited (999), as at the setup prompt
     float minutes = 120;    // a battle still going after this minute is stopped and drawn
     int jobs = 1;           // threads
+    // "Continue game? " answered yes: a battle ends only when a side has nothing left in action
+    // or at the minute limit, so forces that part and meet again fight on.
+    bool goOn = false;
 };
 
 // A ship's turn with the computer commanding both sides: a ship of side 0 gets its orders with
@@ -31,7 +34,7 @@ void computerTurnForEither(Game& g);
 // Quiet: the messages scroll through the bottom row of the screen alone and the contacts are
 // not reported (nobody reads them).
 void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases = CyclePhases(),
-                        bool quiet = false);
+                        bool quiet = false, bool goOn = false);
 
 // A ship's fate at the end of a battle: sunk; out of action aground (wrecked) or afloat
 // (crippled); or still afloat or aground and in action.
@@ -44,6 +47,7 @@ struct BattleOutcome {
     float minutes = 0;  // minutes fought
     std::array<ShipFate, MAX_SHIPS + 1> fate{};
     std::array<float, MAX_SHIPS + 1> damage{};
+    std::array<float, MAX_SHIPS + 1> shipsLost{};  // ships of the entry sunk or lost from its group
 };
 
 struct ShipTotals {
@@ -51,6 +55,7 @@ struct ShipTotals {
     int side = 0;
     std::array<int, SHIP_FATES> fates{};  // battles ending in each fate
     double damage = 0;                    // summed over the battles
+    double shipsLost = 0;                 // summed over the battles
 };
 
 struct BatchTotals {
