@@ -1,6 +1,7 @@
-// Every bundled scenario: it compiles without a note, its name fits the selector's column, it
-// says what visibility to play it at, and it plays to its end with the computer commanding both
-// sides, the forces meeting and nothing going out of the tables.
+// Every bundled scenario: its name fits the selector's column, it says what visibility to play
+// it at, and it plays to its end with the computer commanding both sides, the forces meeting and
+// nothing going out of the tables. (That each compiles without a note, with its land, is
+// checked with the scenario text.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,15 +61,11 @@ TEST(BundledScenarios, PlayComputerAgainstComputerToTheirEnd) {
         std::vector<uint8_t> bytes;
         std::vector<ScenarioNote> notes;
         ASSERT_TRUE(compileScenarioText(text, bytes, notes));
-        for (const ScenarioNote& n : notes) ADD_FAILURE() << formatNote(name, n);
         kvtest::TempDir::write(name + ".KV", std::string(bytes.begin(), bytes.end()));
 
         BattleState scenario;
         std::string error;
         ASSERT_TRUE(loadBatchScenario(name + ".KV", scenario, error)) << error;
-        if (!scenario.landFileName.empty() && scenario.landFileName.rfind("NONE", 0) != 0) {
-            EXPECT_GE(scenario.coastPointCount, 2) << "land " << scenario.landFileName;
-        }
 
         BatchOptions o;
         o.visibility = std::stof(m[1].str());
