@@ -28,13 +28,14 @@ constexpr const char* kUsage =
     "                   (default 1)\n"
     "  --visibility V   visual range in miles; 0 or less: unlimited (default 10)\n"
     "  --minutes M      a battle still going after M minutes is stopped and drawn (default 120)\n"
+    "  --go-on          go on when the ships have disengaged: forces that part may meet again\n"
     "  --jobs J         battles played at once, on J threads (default 1)\n"
     "  --json           the totals as JSON\n"
     "  --help           this text\n"
     "\n"
     "A battle ends when a side has no ship left in action, when the ships have disengaged (the\n"
-    "question of going on is answered no) or after M minutes. Exit status 2 for bad arguments or\n"
-    "a bad file.\n";
+    "question of going on is answered no, unless --go-on) or after M minutes. Exit status 2 for\n"
+    "bad arguments or a bad file.\n";
 
 struct Fault {
     std::string line;
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
                 o.visibility = realNumber(arg, take());
             } else if (arg == "--minutes") {
                 o.minutes = static_cast<float>(wholeNumber(arg, take(), 1, 100000));
+            } else if (arg == "--go-on") {
+                if (hasValue) throw Fault{"--go-on takes no value"};
+                o.goOn = true;
             } else if (arg == "--jobs") {
                 o.jobs = static_cast<int>(wholeNumber(arg, take(), 1, 256));
             } else if (arg == "--json") {

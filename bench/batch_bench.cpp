@@ -70,7 +70,7 @@ void BM_TrainingBattle(benchmark::State& state) {
 BENCHMARK(BM_TrainingBattle)->Unit(benchmark::kMillisecond);
 
 void BM_RiverPlateBattle(benchmark::State& state) {
-    static const auto base = scenario(KV_SOURCE_DIR "/scenarios", "riverplate", "");
+    static const auto base = scenario(KV_SOURCE_DIR "/scenarios", "rivplate", "");
     playBattles(state, base.get(), 10);
 }
 BENCHMARK(BM_RiverPlateBattle)->Unit(benchmark::kMillisecond);

@@ -102,7 +102,7 @@ std::function<void(Game&)> onBottomRow(Phase phase) {
     };
 }
 
-void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet) {
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet, bool goOn) {
     g.s.computerOpponent = 1;
     phases.shipTurn = computerTurnForEither;
     if (quiet) {
@@ -111,7 +111,7 @@ void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool qui
         phases.movement = onBottomRow(phases.movement);
         phases.torpedoes = onBottomRow(phases.torpedoes);
     }
-    phases.continueAfterDisengagement = [](Game&) { return false; };
+    phases.continueAfterDisengagement = [goOn](Game&) { return goOn; };
     phases.battleOver = [](Game&) { return BattleEnd::Quit; };
     phases.minuteLimit = minuteLimit;
     runGameCycle(g, phases);
@@ -200,7 +200,7 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
     // The text screen of the display mode's size, without its graphics: nothing is drawn.
     s.displayMode = 2;
     con.screen(ScreenMode::Text);
-    playComputerBattle(g, o.minutes, CyclePhases(), true);
+    playComputerBattle(g, o.minutes, CyclePhases(), true, o.goOn);
 
     BattleOutcome out;
     out.minutes = s.battleTime;
@@ -209,6 +209,8 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
         const Ship& sh = s.ship(k);
         out.fate[static_cast<size_t>(k)] = shipFate(sh);
         out.damage[static_cast<size_t>(k)] = sh.damage;
+        out.shipsLost[static_cast<size_t>(k)] =
+            scenario.ship(k).shipsInGroup - (sh.flotation <= 0 ? 0 : sh.shipsInGroup);
         if (inAction(sh)) active[sh.sideIndex()] = true;
     }
     if (active[0] != active[1]) out.winner = active[0] ? 0 : 1;
@@ -232,6 +234,7 @@ void addOutcome(BatchTotals& totals, const BattleOutcome& outcome) {
         ShipTotals& st = totals.ships[k];
         st.fates[static_cast<size_t>(outcome.fate[k + 1])] += 1;
         st.damage += outcome.damage[k + 1];
+        st.shipsLost += outcome.shipsLost[k + 1];
     }
     if (outcome.winner < 0) totals.draws += 1;
     else totals.wins[static_cast<size_t>(outcome.winner)] += 1;
@@ -310,7 +313,8 @@ std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o,
                       ", \"battles\": " + std::to_string(t.battles) +
                       ", \"seed\": " + std::to_string(o.seed) +
                       ", \"visibility\": " + fixed(o.visibility <= 0 ? 999 : o.visibility, 2) +
-                      ", \"minutes\": " + fixed(o.minutes, 0) + ",\n \"ships\": [";
+                      ", \"minutes\": " + fixed(o.minutes, 0) +
+                      ", \"goOn\": " + (o.goOn ? "true" : "false") + ",\n \"ships\": [";
     for (size_t k = 0; k < t.ships.size(); ++k) {
         const ShipTotals& st = t.ships[k];
         out += k ? ",\n  " : "\n  ";
@@ -319,7 +323,8 @@ std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o,
         for (int f = 0; f < SHIP_FATES; ++f)
             out += ", \"" + std::string(fateNames[f]) +
                    "\": " + std::to_string(st.fates[static_cast<size_t>(f)]);
-        out += ", \"meanDamage\": " + fixed(t.battles ? st.damage / t.battles : 0.0, 3) + "}";
+        out += ", \"meanDamage\": " + fixed(t.battles ? st.damage / t.battles : 0.0, 3) +
+               ", \"meanShipsLost\": " + fixed(t.battles ? st.shipsLost / t.battles : 0.0, 3) + "}";
     }
     out += "],\n \"sides\": [";
     for (int side = 0; side <= 1; ++side) {

@@ -21,6 +21,9 @@ struct BatchOptions {
     float minutes = 120;    // a battle still going after this minute is stopped and drawn
     int jobs = 1;           // threads
     bool printText = false; // the battles' messages are printed to a screen nobody sees (slower)
+    // "Continue game? " answered yes: a battle ends only when a side has nothing left in action
+    // or at the minute limit, so forces that part and meet again fight on.
+    bool goOn = false;
 };
 
 // A ship's turn with the computer commanding both sides: a ship of side 0 gets its orders with
@@ -32,7 +35,7 @@ void computerTurnForEither(Game& g);
 // Quiet: the messages scroll through the bottom row of the screen alone and the contacts are
 // not reported (nobody reads them).
 void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases = CyclePhases(),
-                        bool quiet = false);
+                        bool quiet = false, bool goOn = false);
 
 // A ship's fate at the end of a battle: sunk; out of action aground (wrecked) or afloat
 // (crippled); or still afloat or aground and in action.
@@ -45,6 +48,7 @@ struct BattleOutcome {
     float minutes = 0;  // minutes fought
     std::array<ShipFate, MAX_SHIPS + 1> fate{};
     std::array<float, MAX_SHIPS + 1> damage{};
+    std::array<float, MAX_SHIPS + 1> shipsLost{};  // ships of the entry sunk or lost from its group
 };
 
 struct ShipTotals {
@@ -52,6 +56,7 @@ struct ShipTotals {
     int side = 0;
     std::array<int, SHIP_FATES> fates{};  // battles ending in each fate
     double damage = 0;                    // summed over the battles
+    double shipsLost = 0;                 // summed over the battles
 };
 
 struct BatchTotals {

@@ -8,8 +8,8 @@ kv_config 2
 kv_start --seed=5 --fast
 
 kv_wait_at 18 5 "Enter Scenario:"
-kv_keys riverplate Enter
-kv_wait_at 18 5 "Enter Scenario: RIVERPLATE"
+kv_keys rivplate Enter
+kv_wait_at 18 5 "Enter Scenario: RIVPLATE"
 kv_wait_text "Enter Visibility:"
 kv_keys 20 Enter
 kv_wait_text "another player (2)?"
@@ -31,12 +31,12 @@ kv_keys Up
 kv_wait_text "Enter Target:"
 kv_keys adm Enter
 kv_wait_at 17 54 "Firing on ADMIRAL GRAF SPEE"
-kv_wait_at 18 54 " 16 shells fired"
+kv_wait_at 18 54 " 20 shells fired"
 kv_wait_text "penetrating hits"
 kv_wait_text "near misses"
 # The panel keeps the salvo until the status display is drawn again ("S").
 kv_keys s
-kv_wait_at 10 54 "Fwd     2   8.0''   584"
+kv_wait_at 10 54 "Fwd     2   8.0''   580"
 
 # The same turrets cannot fire twice in one minute.
 kv_keys Up
@@ -44,9 +44,7 @@ kv_wait_text "Guns have already fired"
 
 # "0" ends each turn; the next ship of the minute follows, then minute 2 begins.
 kv_keys 0
-kv_wait_at 1 54 "AJAX"
-kv_keys 0
-kv_wait_at 1 54 "ACHILLES"
+kv_wait_at 1 54 "AJAX & ACHILLES"
 kv_keys 0
 kv_wait_at 1 54 "ADMIRAL GRAF SPEE"
 kv_wait_at 2 54 "Germany"

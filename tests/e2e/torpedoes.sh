@@ -3,12 +3,13 @@
 # angle; then "U" lists the spread in the water, and a key returns to the status display.
 source "$(dirname "$0")/lib.sh" "$@"
 
-cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
+"$KV_BUILD/korvalis-scenario" compile "$(dirname "$0")/data/onespeed.toml" "$KV_DIR/ONESPEED.KV" ||
+    kv_fail "the test's scenario does not compile"
 kv_config 2
 kv_start --seed=5 --fast
 
 kv_wait_at 18 5 "Enter Scenario:"
-kv_keys riverplate Enter
+kv_keys onespeed Enter
 kv_wait_text "Enter Visibility:"
 kv_keys 20 Enter
 kv_wait_text "another player (2)?"

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "core/scenario_text.h"
 #include "flow/batch.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvtest {
@@ -110,6 +114,34 @@ TEST(Batch, MinuteLimitEndsABattleDrawn) {
         EXPECT_EQ(out.winner, -1);
         for (int k = 1; k <= base.count(); ++k)
             EXPECT_EQ(out.fate[static_cast<size_t>(k)], ShipFate::Afloat);
+    }
+}
+
+// One salvo in minute 1, then quiet: the ships disengage at the end of minute 6. Told to go on,
+// the battle runs to its minute limit instead.
+TEST(Batch, GoingOnAfterDisengagementRunsToTheMinuteLimit) {
+    for (const bool goOn : {false, true}) {
+        BattleState s;
+        clearBattleState(s);
+        s.shipCount = 2;
+        s.ship(1).name = "A";
+        s.ship(2).name = "B";
+        s.ship(2).side = 1;
+        for (int k = 1; k <= 2; ++k) s.ship(k).flotation = 3;
+        HeadlessBackend backend;
+        Display display;
+        Console con(display, backend);
+        con.setFast(true);
+        Random rnd(7);
+        Game g{s, con, rnd};
+        CyclePhases phases;
+        phases.detect = [](Game&) {};  // nobody sees anybody
+        phases.movement = [](Game& game) {
+            if (game.s.battleTime == 1) game.s.gunfireThisMinute = 1;
+        };
+        phases.torpedoes = [](Game&) {};
+        playComputerBattle(g, 20, phases, true, goOn);
+        EXPECT_EQ(s.battleTime, goOn ? 20.0f : 6.0f) << "goOn " << goOn;
     }
 }
 

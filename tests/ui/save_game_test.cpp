@@ -44,7 +44,7 @@ std::string text(const std::string& name) {
 
 TEST(SaveGame, ABundledScenarioIsRefusedAndKeptByteForByte) {
     EXPECT_TRUE(isBundledScenario("training"));
-    EXPECT_TRUE(isBundledScenario("RiverPlate"));
+    EXPECT_TRUE(isBundledScenario("RivPlate"));
     EXPECT_FALSE(isBundledScenario("TRAININ"));
     EXPECT_FALSE(isBundledScenario(""));
 
@@ -54,8 +54,8 @@ TEST(SaveGame, ABundledScenarioIsRefusedAndKeptByteForByte) {
     kvtest::TempDir::write("training2.kv", "the player's");
     EXPECT_EQ(t.save("training"),
               "Not saved: training comes with the game; try another name, like training3");
-    EXPECT_EQ(t.save("RIVERPLATE"),
-              "Not saved: RIVERPLATE comes with the game; try another name, like RIVERPLATE2");
+    EXPECT_EQ(t.save("RIVPLATE"),
+              "Not saved: RIVPLATE comes with the game; try another name, like RIVPLATE2");
     EXPECT_EQ(kvtest::TempDir::names(), (std::vector<std::string>{"TRAINING.KV", "training2.kv"}));
     EXPECT_EQ(text("TRAINING.KV"), bundled);
 
