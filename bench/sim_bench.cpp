@@ -3,13 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <string>
 
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "bench/bench_battle.h"
 #include "sim/detection.h"
 #include "sim/movement.h"
 
@@ -17,34 +12,15 @@ namespace {
 
 using namespace kv;
 
-struct Battle {
-    BattleState s;
-    Display display;
-    HeadlessBackend backend;
-    Console con{display, backend};
-    Random rnd{1};
-    Game g{s, con, rnd};
-
+struct Battle : kvbench::HeadlessBattle {
+    // The two lines of ships with new orders, radar and torpedoes.
     Battle() {
-        con.setFast(true);
-        s.shipCount = MAX_SHIPS;
         for (int i = 1; i <= MAX_SHIPS; ++i) {
             Ship& sh = s.ship(i);
-            sh.name = "Ship " + std::to_string(i);
-            sh.side = static_cast<float>(i % 2);
-            // Two lines of ships facing each other 6 miles apart, spread over 10 miles.
-            sh.x = static_cast<float>(i / 2) * 0.4f;
-            sh.y = sh.side * 6.0f;
-            sh.flotation = 100;
-            sh.maxSpeed = 30;
-            sh.speed = 20;
             sh.orderedSpeed = 28;
-            sh.course = static_cast<int16_t>((i * 37) % 360);
             sh.orderedCourse = static_cast<float>((i * 91) % 360);
             sh.turnRate = i % 10 == 0 ? -1.0f : 25.0f;
             sh.radar = 3;
-            sh.damageFactor = 1;
-            sh.shipsInGroup = 1;
             sh.torpedoes.mounts = 2;
             sh.torpedoes.tubesPerMount = 4;
             sh.torpedoes.reloads = 16;

@@ -5,49 +5,25 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <string>
 
-#include "core/game.h"
-#include "core/random.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/headless/headless_backend.h"
+#include "bench/bench_battle.h"
 #include "sim/torpedo_runs.h"
 
 namespace {
 
 using namespace kv;
 
-struct Battle {
-    BattleState s;
-    Display display;
-    HeadlessBackend backend;
-    Console con{display, backend};
-    Random rnd{1};
-    Game g{s, con, rnd};
+struct Battle : kvbench::HeadlessBattle {
     std::array<TorpedoSpread, MAX_SPREADS + 1> start{};
 
     // Spreads run east `offset` miles north of the line of side 0 (side 1 is 6 miles north).
     explicit Battle(float offset) {
-        con.setFast(true);
         con.screen(ScreenMode::EGA);
         s.displayMode = 2;
-        s.shipCount = MAX_SHIPS;
         s.battleTime = 5;
         for (int i = 1; i <= MAX_SHIPS; ++i) {
-            Ship& sh = s.ship(i);
-            sh.name = "Ship " + std::to_string(i);
-            sh.side = static_cast<float>(i % 2);
-            sh.x = static_cast<float>(i / 2) * 0.4f;
-            sh.y = sh.side * 6.0f;
-            sh.length = 600;
-            sh.beam = 60;
-            sh.flotation = 100;
-            sh.maxSpeed = 30;
-            sh.speed = 20;
-            sh.course = static_cast<float>((i * 37) % 360);
-            sh.damageFactor = 1;
-            sh.shipsInGroup = 1;
+            s.ship(i).length = 600;
+            s.ship(i).beam = 60;
         }
         for (int k = 1; k <= MAX_SPREADS; ++k) {
             TorpedoSpread& sp = start[static_cast<size_t>(k)];

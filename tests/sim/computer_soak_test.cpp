@@ -21,14 +21,6 @@ namespace {
 
 using namespace kv;
 
-int battlesToRun() {
-    if (const char* env = std::getenv("KV_SOAK_BATTLES")) {
-        const int n = std::atoi(env);
-        if (n > 0) return n;
-    }
-    return 25;
-}
-
 // What the run reached: each must happen for the run to prove anything.
 struct Reached {
     int minutes = 0, salvoMinutes = 0, spreads = 0, shoalTurns = 0, surprisedMinutes = 0,
@@ -95,7 +87,7 @@ void checkOrders(const BattleState& s, const BattleState& before, int battle, Re
 }
 
 TEST(ComputerSoak, RandomBattlesKeepTheirInvariants) {
-    const int battles = battlesToRun();
+    const int battles = kvtest::soakBattles(25);
     Reached reached;
     Random dice(20261213);
     for (int battle = 0; battle < battles; ++battle) {

@@ -23,6 +23,7 @@
 #include "core/geometry.h"
 #include "sim/movement.h"
 #include "ui/command_loop.h"
+#include "tests/support/random_battle.h"
 
 using namespace kv;
 
@@ -31,11 +32,9 @@ namespace {
 constexpr int kMinutes = 200;
 constexpr uint64_t kFirstSeed = 20261212;
 
-float uniform(Random& r, float lo, float hi) { return lo + r.next() * (hi - lo); }
-bool chance(Random& r, float p) { return r.next() < p; }
-int16_t whole(Random& r, int lo, int hi) {
-    return static_cast<int16_t>(lo - 1 + fnRandInt(r, static_cast<float>(hi - lo + 1)));
-}
+using kvtest::chance;
+using kvtest::uniform;
+using kvtest::whole;
 
 // A ship that reading past the ship table would disturb: afloat, under way with a new order,
 // with radar, guns and torpedoes to reload.
@@ -266,16 +265,8 @@ bool finite(const BattleState& s) {
     return true;
 }
 
-int battlesToRun() {
-    if (const char* env = std::getenv("KV_SOAK_BATTLES")) {
-        const int n = std::atoi(env);
-        if (n > 0) return n;
-    }
-    return 12;
-}
-
 TEST(SimulationSoak, RandomBattlesKeepTheirInvariants) {
-    const int battles = battlesToRun();
+    const int battles = kvtest::soakBattles(12);
     Reached reached;
     for (int b = 0; b < battles; ++b) {
         const uint64_t seed = kFirstSeed + static_cast<uint64_t>(b);

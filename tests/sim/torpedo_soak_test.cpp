@@ -18,6 +18,7 @@
 #include "platform/headless/headless_backend.h"
 #include "sim/movement.h"
 #include "sim/torpedo_runs.h"
+#include "tests/support/random_battle.h"
 
 using namespace kv;
 
@@ -26,8 +27,8 @@ namespace {
 constexpr int kMinutes = 60;
 constexpr uint64_t kFirstSeed = 20261213;
 
-float uniform(Random& r, float lo, float hi) { return lo + r.next() * (hi - lo); }
-bool chance(Random& r, float p) { return r.next() < p; }
+using kvtest::chance;
+using kvtest::uniform;
 template <size_t N>
 const char* pick(Random& r, const char* const (&options)[N]) {
     return options[static_cast<size_t>(fnRandInt(r, static_cast<float>(N)) - 1)];
@@ -159,17 +160,9 @@ struct Reached {
     int spreadsFired = 0, shipsHit = 0, shipsLost = 0, wakesSighted = 0, runOut = 0, manual = 0;
 };
 
-int battlesToRun() {
-    if (const char* env = std::getenv("KV_SOAK_BATTLES")) {
-        const int n = std::atoi(env);
-        if (n > 0) return n;
-    }
-    return 12;
-}
-
 TEST(TorpedoSoak, RandomTorpedoFireKeepsTheSpreadTableAndTheShipsSound) {
     Reached reached;
-    for (int b = 0; b < battlesToRun(); ++b) {
+    for (int b = 0; b < kvtest::soakBattles(12); ++b) {
         const uint64_t seed = kFirstSeed + static_cast<uint64_t>(b);
         Random world(seed), rules(seed * 7919), keys(seed * 104729);
         BattleState s;

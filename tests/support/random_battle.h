@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "core/battle_state.h"
@@ -12,13 +13,27 @@
 
 namespace kvtest {
 
+// The number of battles a soak test runs: KV_SOAK_BATTLES for a longer run, else `usual`.
+inline int soakBattles(int usual) {
+    if (const char* env = std::getenv("KV_SOAK_BATTLES")) {
+        const int n = std::atoi(env);
+        if (n > 0) return n;
+    }
+    return usual;
+}
+
+// Draws: a number from lo to hi, true with probability p, a whole number from lo to hi.
+inline float uniform(kv::Random& r, float lo, float hi) { return lo + r.next() * (hi - lo); }
+inline bool chance(kv::Random& r, float p) { return r.next() < p; }
+inline int16_t whole(kv::Random& r, int lo, int hi) {
+    return static_cast<int16_t>(lo - 1 + kv::fnRandInt(r, static_cast<float>(hi - lo + 1)));
+}
+
 struct BattleDice {
     kv::Random& r;
-    float uniform(float lo, float hi) { return lo + r.next() * (hi - lo); }
-    bool chance(float p) { return r.next() < p; }
-    int16_t whole(int lo, int hi) {
-        return static_cast<int16_t>(lo - 1 + kv::fnRandInt(r, static_cast<float>(hi - lo + 1)));
-    }
+    float uniform(float lo, float hi) { return kvtest::uniform(r, lo, hi); }
+    bool chance(float p) { return kvtest::chance(r, p); }
+    int16_t whole(int lo, int hi) { return kvtest::whole(r, lo, hi); }
     float tenths(float lo, float hi) { return std::floor(uniform(lo, hi) * 10) / 10; }
 };
 
