@@ -3,7 +3,7 @@
 # end giving the terminal back.
 source "$(dirname "$0")/lib.sh" "$@"
 
-cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
+kv_bundled_scenarios
 kv_config 2
 kv_start --seed=5 --fast
 

@@ -4,7 +4,7 @@
 # And a terminal larger than the screen shows it in its middle.
 source "$(dirname "$0")/lib.sh" "$@"
 
-cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
+kv_bundled_scenarios
 kv_config 2
 
 # A direct-colour terminal description of our own, so the test needs no extra package.
@@ -21,16 +21,7 @@ tic -x -o "$KV_DIR/terminfo" "$KV_DIR/direct.src" || kv_fail "tic could not comp
 # display; the first row, with its colours, is then in $row1.
 battle_row1() {
     kv_tmux kill-session -t "$KV_SESSION" 2>/dev/null
-    kv_start --env TERMINFO="$KV_DIR/terminfo" --env TERM="$1" --seed=5 --fast
-    kv_wait_at 18 5 "Enter Scenario:"
-    kv_keys training Enter
-    kv_wait_text "Enter Visibility:"
-    kv_keys 10 Enter
-    kv_wait_text "another player (2)?"
-    kv_keys 2 Enter
-    kv_wait_text "Enter name of side 1"
-    kv_keys Blue Enter Red Enter
-    kv_wait_at 23 1 "Enter Command"
+    kv_training_battle --env TERMINFO="$KV_DIR/terminfo" --env TERM="$1"
     row1=$(kv_tmux capture-pane -p -e -t "$KV_SESSION" | head -1)
 }
 

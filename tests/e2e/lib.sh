@@ -9,6 +9,9 @@
 #   kv_row ROW / kv_text_at ROW COL LEN / kv_screen
 #   kv_pid, kv_pane FORMAT, kv_wait_dead [seconds], kv_status, kv_stderr, kv_resize COLS ROWS
 #   kv_fail "message"                          (prints the screen, exits 1)
+#   kv_bundled_scenarios, kv_config MODE, kv_training_battle [kv_start options...]
+# The command-line tool tests use no screen; their checks count failures instead:
+#   kv_check_fail "message", kv_expect CODE "description" -- command..., kv_checks_done "name"
 # Rows and columns count from 1, as the game counts them.
 
 set -u
@@ -56,6 +59,8 @@ kv_fail() {
 }
 
 kv_start() {
+    command -v tmux >/dev/null ||
+        { echo "FAIL: tmux is not installed (scripts/setup installs it)" >&2; exit 1; }
     local cols=80 rows=25 envs=() place=--top-left
     while [ $# -gt 0 ]; do
         case "$1" in
@@ -147,4 +152,38 @@ kv_resize() { kv_tmux resize-window -t "$KV_SESSION" -x "$1" -y "$2"; }
 # Writes the display configuration the game reads at start-up (1 CGA, 2 EGA, 3 VGA, 4 Hercules).
 kv_config() { printf '%s\n' "$1" >"$KV_DIR/KV.CFG"; }
 
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup installs it)" >&2; exit 1; }
+# Copies the bundled scenarios into the game's folder.
+kv_bundled_scenarios() {
+    cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
+}
+
+# Starts korvalis (seed 5, fast, with the options given) on a two-player battle of TRAINING at
+# visibility 10, sides Blue and Red, and waits for the first ship's command prompt.
+kv_training_battle() {
+    kv_start "$@" --seed=5 --fast
+    kv_wait_at 18 5 "Enter Scenario:"
+    kv_keys training Enter
+    kv_wait_text "Enter Visibility:"
+    kv_keys 10 Enter
+    kv_wait_text "another player (2)?"
+    kv_keys 2 Enter
+    kv_wait_text "Enter name of side 1"
+    kv_keys Blue Enter Red Enter
+    kv_wait_at 23 1 "Enter Command"
+}
+
+# ---- checks of the command-line tools ----
+kv_failures=0
+
+kv_check_fail() { echo "FAIL: $*"; kv_failures=$((kv_failures + 1)); }
+
+# kv_expect CODE DESCRIPTION -- COMMAND...: runs the command, keeps its output in $KV_DIR/out and
+# $KV_DIR/err, and counts a failure unless it exits with CODE.
+kv_expect() {
+    local want=$1 what=$2
+    shift 3
+    "$@" >"$KV_DIR/out" 2>"$KV_DIR/err"
+    local got=$?
+    [ "$got" -eq "$want" ] ||
+        kv_check_fail "$what: exit $got, wanted $want; stderr: $(head -3 "$KV_DIR/err")"
+}

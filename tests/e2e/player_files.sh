@@ -2,18 +2,9 @@
 # file stays byte for byte; a save says where it went; Ctrl-P shows the lines that scrolled away.
 source "$(dirname "$0")/lib.sh" "$@"
 
-cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
+kv_bundled_scenarios
 kv_config 2
-kv_start --seed=5 --fast
-kv_wait_at 18 5 "Enter Scenario:"
-kv_keys training Enter
-kv_wait_text "Enter Visibility:"
-kv_keys 10 Enter
-kv_wait_text "another player (2)?"
-kv_keys 2 Enter
-kv_wait_text "Enter name of side 1"
-kv_keys Blue Enter Red Enter
-kv_wait_at 23 1 "Enter Command"
+kv_training_battle
 
 kv_keys q
 kv_wait_text "Enter Save File:"

@@ -1,74 +1,61 @@
 #!/usr/bin/env bash
 # The scenario tool as a user runs it: round trip, checks, refusals and usage errors.
 # Usage: bash scenario_tool.sh <path-to-korvalis> <build-dir>
-set -uo pipefail
-build=${2:?usage: scenario_tool.sh <path-to-korvalis> <build-dir>}
-tool="$build/korvalis-scenario"
+source "$(dirname "$0")/lib.sh" "$@"
+set -o pipefail
+tool="$KV_BUILD/korvalis-scenario"
 src=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# expect CODE DESCRIPTION -- COMMAND...: runs the command, keeps its output in $work/out, $work/err
-expect() {
-    local want=$1 what=$2
-    shift 3
-    "$@" >"$work/out" 2>"$work/err"
-    local got=$?
-    [ "$got" -eq "$want" ] || fail "$what: exit $got, wanted $want; stderr: $(head -3 "$work/err")"
-}
+work=$KV_DIR
 
 lines() { wc -l <"$1" | tr -d ' '; }
 
 [ -x "$tool" ] || { echo "FAIL: no $tool"; exit 1; }
 
 # Usage errors.
-expect 2 "no arguments" -- "$tool"
-grep -q '^usage: korvalis-scenario' "$work/err" || fail "no usage line"
-expect 2 "unknown command" -- "$tool" frobnicate x
-expect 2 "compile without output" -- "$tool" compile "$src/scenarios/training.toml"
-expect 2 "check of an unknown kind" -- "$tool" check "$src/CMakeLists.txt"
+kv_expect 2 "no arguments" -- "$tool"
+grep -q '^usage: korvalis-scenario' "$work/err" || kv_check_fail "no usage line"
+kv_expect 2 "unknown command" -- "$tool" frobnicate x
+kv_expect 2 "compile without output" -- "$tool" compile "$src/scenarios/training.toml"
+kv_expect 2 "check of an unknown kind" -- "$tool" check "$src/CMakeLists.txt"
 
 # Every bundled scenario: check clean, compile, decompile, compile again: the same bytes.
 for t in "$src"/scenarios/*.toml; do
     n=$(basename "$t" .toml)
-    expect 0 "check $n.toml" -- "$tool" check "$t"
-    grep -q 'warning' "$work/out" && fail "$n.toml has warnings: $(cat "$work/out")"
-    expect 0 "compile $n" -- "$tool" compile "$t" "$work/$n.kv"
-    expect 0 "decompile $n" -- "$tool" decompile "$work/$n.kv"
+    kv_expect 0 "check $n.toml" -- "$tool" check "$t"
+    grep -q 'warning' "$work/out" && kv_check_fail "$n.toml has warnings: $(cat "$work/out")"
+    kv_expect 0 "compile $n" -- "$tool" compile "$t" "$work/$n.kv"
+    kv_expect 0 "decompile $n" -- "$tool" decompile "$work/$n.kv"
     cp "$work/out" "$work/$n.again.toml"
-    expect 0 "compile decompiled $n" -- "$tool" compile "$work/$n.again.toml" "$work/$n.again.kv"
-    cmp -s "$work/$n.kv" "$work/$n.again.kv" || fail "$n: decompile then compile changed the bytes"
-    expect 0 "check $n.kv" -- "$tool" check "$work/$n.kv"
+    kv_expect 0 "compile decompiled $n" -- "$tool" compile "$work/$n.again.toml" "$work/$n.again.kv"
+    cmp -s "$work/$n.kv" "$work/$n.again.kv" || kv_check_fail "$n: decompile then compile changed the bytes"
+    kv_expect 0 "check $n.kv" -- "$tool" check "$work/$n.kv"
 done
 for l in "$src"/scenarios/*.lnd; do
-    expect 0 "check $(basename "$l")" -- "$tool" check "$l"
+    kv_expect 0 "check $(basename "$l")" -- "$tool" check "$l"
 done
 # The build's own compiled copy, beside its land file.
-if [ -f "$build/scenarios/TRAINING.KV" ]; then
-    expect 0 "check built TRAINING.KV" -- "$tool" check "$build/scenarios/TRAINING.KV"
-    grep -q 'warning' "$work/out" && fail "built TRAINING.KV has warnings: $(cat "$work/out")"
+if [ -f "$KV_BUILD/scenarios/TRAINING.KV" ]; then
+    kv_expect 0 "check built TRAINING.KV" -- "$tool" check "$KV_BUILD/scenarios/TRAINING.KV"
+    grep -q 'warning' "$work/out" && kv_check_fail "built TRAINING.KV has warnings: $(cat "$work/out")"
 fi
 
 # Truncated and hostile files are refused with one line naming the file, never a crash.
 size=$(stat -c %s "$work/training.kv")
 for cut in 0 3 11 100 211 $((size - 1)); do
     head -c "$cut" "$work/training.kv" >"$work/cut.kv"
-    expect 1 "decompile cut at $cut" -- "$tool" decompile "$work/cut.kv"
-    [ "$(lines "$work/err")" = 1 ] || fail "cut at $cut: $(lines "$work/err") lines of refusal"
-    grep -q 'cut.kv' "$work/err" || fail "cut at $cut: the refusal does not name the file"
-    [ -s "$work/out" ] && fail "cut at $cut: printed a document anyway"
+    kv_expect 1 "decompile cut at $cut" -- "$tool" decompile "$work/cut.kv"
+    [ "$(lines "$work/err")" = 1 ] || kv_check_fail "cut at $cut: $(lines "$work/err") lines of refusal"
+    grep -q 'cut.kv' "$work/err" || kv_check_fail "cut at $cut: the refusal does not name the file"
+    [ -s "$work/out" ] && kv_check_fail "cut at $cut: printed a document anyway"
 done
 head -c 5000 /dev/urandom >"$work/noise.kv"
-expect 1 "decompile noise" -- "$tool" decompile "$work/noise.kv"
-[ "$(lines "$work/err")" = 1 ] || fail "noise: not one line"
-expect 1 "decompile a directory" -- "$tool" decompile "$work"
-expect 1 "decompile a missing file" -- "$tool" decompile "$work/missing.kv"
-[ "$(lines "$work/err")" = 1 ] || fail "missing file: not one line"
+kv_expect 1 "decompile noise" -- "$tool" decompile "$work/noise.kv"
+[ "$(lines "$work/err")" = 1 ] || kv_check_fail "noise: not one line"
+kv_expect 1 "decompile a directory" -- "$tool" decompile "$work"
+kv_expect 1 "decompile a missing file" -- "$tool" decompile "$work/missing.kv"
+[ "$(lines "$work/err")" = 1 ] || kv_check_fail "missing file: not one line"
 head -c 3000 /dev/urandom >"$work/noise.toml"
-expect 1 "check noise text" -- "$tool" check "$work/noise.toml"
+kv_expect 1 "check noise text" -- "$tool" check "$work/noise.toml"
 
 # A faulty text: every fault on its own line with the line number; nothing is written.
 cat >"$work/bad.toml" <<'EOF'
@@ -78,22 +65,22 @@ name = "X"
 length = 99999.0
 speed = "fast"
 EOF
-expect 1 "check bad.toml" -- "$tool" check "$work/bad.toml"
-grep -q 'bad.toml:4: ship 1 (X) length: 99999 does not fit' "$work/out" || fail "no length fault: $(cat "$work/out")"
-grep -q 'bad.toml:5: ship 1 (X) speed: must be a number' "$work/out" || fail "no speed fault"
-grep -q 'bad.toml:2: ship 1 (X): missing fields beam, beltArmor, ' "$work/out" || fail "no missing field"
-expect 1 "compile bad.toml" -- "$tool" compile "$work/bad.toml" "$work/bad.kv"
-[ -e "$work/bad.kv" ] && fail "a faulty text was compiled"
+kv_expect 1 "check bad.toml" -- "$tool" check "$work/bad.toml"
+grep -q 'bad.toml:4: ship 1 (X) length: 99999 does not fit' "$work/out" || kv_check_fail "no length fault: $(cat "$work/out")"
+grep -q 'bad.toml:5: ship 1 (X) speed: must be a number' "$work/out" || kv_check_fail "no speed fault"
+grep -q 'bad.toml:2: ship 1 (X): missing fields beam, beltArmor, ' "$work/out" || kv_check_fail "no missing field"
+kv_expect 1 "compile bad.toml" -- "$tool" compile "$work/bad.toml" "$work/bad.kv"
+[ -e "$work/bad.kv" ] && kv_check_fail "a faulty text was compiled"
 
 # Warnings alone still exit 0: a ship without guns or torpedoes.
 sed -n '1,/^\[ship.Fwd\]/p' "$src/scenarios/training.toml" | sed '$d' >"$work/warn.toml"
 printf '[[ship]]\nname = "TARGET"\nlength = 300.0\nbeam = 40.0\nbeltArmor = 0.0\ndeckArmor = 0.0\nflotation = 1.0\nmaxSpeed = 10.0\nturnRate = 50.0\nradar = 0.0\nside = 1\norderedCourse = 0.0\norderedSpeed = 0.0\ndamageFactor = 100.0\nshipsInGroup = 1\nx = 0.0\ny = 5.0\ncourse = 0\nspeed = 0.0\n' >>"$work/warn.toml"
 cp "$src/scenarios/training.lnd" "$work/"
-expect 0 "check warn.toml" -- "$tool" check "$work/warn.toml"
-grep -q 'warning: ship 2 (TARGET): has no guns and no torpedoes' "$work/out" || fail "no warning: $(cat "$work/out")"
+kv_expect 0 "check warn.toml" -- "$tool" check "$work/warn.toml"
+grep -q 'warning: ship 2 (TARGET): has no guns and no torpedoes' "$work/out" || kv_check_fail "no warning: $(cat "$work/out")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)"
+if [ "$kv_failures" -ne 0 ]; then
+    echo "$kv_failures failure(s)"
     exit 1
 fi
 echo "scenario tool: all checks passed"

@@ -31,7 +31,7 @@ kv_wait_at 18 21 "abcd"
 
 # VGA chosen in a terminal of 80 x 25: the title and the setup fit, the battle screen does not.
 kv_tmux kill-session -t "$KV_SESSION"
-cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
+kv_bundled_scenarios
 kv_config 3
 kv_start --seed=5 --fast
 kv_wait_at 18 5 "Enter Scenario:"

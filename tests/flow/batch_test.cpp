@@ -28,6 +28,15 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A cleared battle of two ships, "A" of side 0 and "B" of side 1.
+void twoShips(BattleState& s) {
+    clearBattleState(s);
+    s.shipCount = 2;
+    s.ship(1).name = "A";
+    s.ship(2).name = "B";
+    s.ship(2).side = 1;
+}
+
 // Compiles a scenario's text form into NAME.KV in `dir`.
 void compile(const fs::path& toml, const fs::path& kv) {
     std::vector<uint8_t> bytes;
@@ -122,11 +131,7 @@ TEST(Batch, MinuteLimitEndsABattleDrawn) {
 TEST(Batch, GoingOnAfterDisengagementRunsToTheMinuteLimit) {
     for (const bool goOn : {false, true}) {
         BattleState s;
-        clearBattleState(s);
-        s.shipCount = 2;
-        s.ship(1).name = "A";
-        s.ship(2).name = "B";
-        s.ship(2).side = 1;
+        twoShips(s);
         for (int k = 1; k <= 2; ++k) s.ship(k).flotation = 3;
         HeadlessBackend backend;
         Display display;
@@ -162,11 +167,7 @@ TEST(Batch, FatesAndWinners) {
         EXPECT_EQ(shipFate(sh), c.fate) << c.flotation << " " << c.damage;
     }
     BattleState s;
-    clearBattleState(s);
-    s.shipCount = 2;
-    s.ship(1).name = "A";
-    s.ship(2).name = "B";
-    s.ship(2).side = 1;
+    twoShips(s);
     BatchTotals t = emptyTotals(s);
     BattleOutcome won;
     won.winner = 1;
