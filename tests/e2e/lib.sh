@@ -11,7 +11,7 @@
 #   kv_fail "message"                          (prints the screen, exits 1)
 #   kv_bundled_scenarios, kv_config MODE, kv_training_battle [kv_start options...]
 # The command-line tool tests use no screen; their checks count failures instead:
-#   kv_check_fail "message", kv_expect CODE "description" -- command..., kv_checks_done "name"
+#   kv_fault "message", kv_expect CODE "description" -- command...   (count in $kv_failures)
 # Rows and columns count from 1, as the game counts them.
 
 set -u
@@ -175,7 +175,7 @@ kv_training_battle() {
 # ---- checks of the command-line tools ----
 kv_failures=0
 
-kv_check_fail() { echo "FAIL: $*"; kv_failures=$((kv_failures + 1)); }
+kv_fault() { echo "FAIL: $*"; kv_failures=$((kv_failures + 1)); }
 
 # kv_expect CODE DESCRIPTION -- COMMAND...: runs the command, keeps its output in $KV_DIR/out and
 # $KV_DIR/err, and counts a failure unless it exits with CODE.
@@ -185,5 +185,5 @@ kv_expect() {
     "$@" >"$KV_DIR/out" 2>"$KV_DIR/err"
     local got=$?
     [ "$got" -eq "$want" ] ||
-        kv_check_fail "$what: exit $got, wanted $want; stderr: $(head -3 "$KV_DIR/err")"
+        kv_fault "$what: exit $got, wanted $want; stderr: $(head -3 "$KV_DIR/err")"
 }

@@ -13,7 +13,7 @@ lines() { wc -l <"$1" | tr -d ' '; }
 
 # Usage errors.
 kv_expect 2 "no arguments" -- "$tool"
-grep -q '^usage: korvalis-scenario' "$work/err" || kv_check_fail "no usage line"
+grep -q '^usage: korvalis-scenario' "$work/err" || kv_fault "no usage line"
 kv_expect 2 "unknown command" -- "$tool" frobnicate x
 kv_expect 2 "compile without output" -- "$tool" compile "$src/scenarios/training.toml"
 kv_expect 2 "check of an unknown kind" -- "$tool" check "$src/CMakeLists.txt"
@@ -22,12 +22,13 @@ kv_expect 2 "check of an unknown kind" -- "$tool" check "$src/CMakeLists.txt"
 for t in "$src"/scenarios/*.toml; do
     n=$(basename "$t" .toml)
     kv_expect 0 "check $n.toml" -- "$tool" check "$t"
-    grep -q 'warning' "$work/out" && kv_check_fail "$n.toml has warnings: $(cat "$work/out")"
+    grep -q 'warning' "$work/out" && kv_fault "$n.toml has warnings: $(cat "$work/out")"
     kv_expect 0 "compile $n" -- "$tool" compile "$t" "$work/$n.kv"
     kv_expect 0 "decompile $n" -- "$tool" decompile "$work/$n.kv"
     cp "$work/out" "$work/$n.again.toml"
     kv_expect 0 "compile decompiled $n" -- "$tool" compile "$work/$n.again.toml" "$work/$n.again.kv"
-    cmp -s "$work/$n.kv" "$work/$n.again.kv" || kv_check_fail "$n: decompile then compile changed the bytes"
+    cmp -s "$work/$n.kv" "$work/$n.again.kv" ||
+        kv_fault "$n: decompile then compile changed the bytes"
     kv_expect 0 "check $n.kv" -- "$tool" check "$work/$n.kv"
 done
 for l in "$src"/scenarios/*.lnd; do
@@ -36,7 +37,7 @@ done
 # The build's own compiled copy, beside its land file.
 if [ -f "$KV_BUILD/scenarios/TRAINING.KV" ]; then
     kv_expect 0 "check built TRAINING.KV" -- "$tool" check "$KV_BUILD/scenarios/TRAINING.KV"
-    grep -q 'warning' "$work/out" && kv_check_fail "built TRAINING.KV has warnings: $(cat "$work/out")"
+    grep -q 'warning' "$work/out" && kv_fault "built TRAINING.KV has warnings: $(cat "$work/out")"
 fi
 
 # Truncated and hostile files are refused with one line naming the file, never a crash.
@@ -44,16 +45,16 @@ size=$(stat -c %s "$work/training.kv")
 for cut in 0 3 11 100 211 $((size - 1)); do
     head -c "$cut" "$work/training.kv" >"$work/cut.kv"
     kv_expect 1 "decompile cut at $cut" -- "$tool" decompile "$work/cut.kv"
-    [ "$(lines "$work/err")" = 1 ] || kv_check_fail "cut at $cut: $(lines "$work/err") lines of refusal"
-    grep -q 'cut.kv' "$work/err" || kv_check_fail "cut at $cut: the refusal does not name the file"
-    [ -s "$work/out" ] && kv_check_fail "cut at $cut: printed a document anyway"
+    [ "$(lines "$work/err")" = 1 ] || kv_fault "cut at $cut: $(lines "$work/err") lines of refusal"
+    grep -q 'cut.kv' "$work/err" || kv_fault "cut at $cut: the refusal does not name the file"
+    [ -s "$work/out" ] && kv_fault "cut at $cut: printed a document anyway"
 done
 head -c 5000 /dev/urandom >"$work/noise.kv"
 kv_expect 1 "decompile noise" -- "$tool" decompile "$work/noise.kv"
-[ "$(lines "$work/err")" = 1 ] || kv_check_fail "noise: not one line"
+[ "$(lines "$work/err")" = 1 ] || kv_fault "noise: not one line"
 kv_expect 1 "decompile a directory" -- "$tool" decompile "$work"
 kv_expect 1 "decompile a missing file" -- "$tool" decompile "$work/missing.kv"
-[ "$(lines "$work/err")" = 1 ] || kv_check_fail "missing file: not one line"
+[ "$(lines "$work/err")" = 1 ] || kv_fault "missing file: not one line"
 head -c 3000 /dev/urandom >"$work/noise.toml"
 kv_expect 1 "check noise text" -- "$tool" check "$work/noise.toml"
 
@@ -66,18 +67,18 @@ length = 99999.0
 speed = "fast"
 EOF
 kv_expect 1 "check bad.toml" -- "$tool" check "$work/bad.toml"
-grep -q 'bad.toml:4: ship 1 (X) length: 99999 does not fit' "$work/out" || kv_check_fail "no length fault: $(cat "$work/out")"
-grep -q 'bad.toml:5: ship 1 (X) speed: must be a number' "$work/out" || kv_check_fail "no speed fault"
-grep -q 'bad.toml:2: ship 1 (X): missing fields beam, beltArmor, ' "$work/out" || kv_check_fail "no missing field"
+grep -q 'bad.toml:4: ship 1 (X) length: 99999 does not fit' "$work/out" || kv_fault "no length fault: $(cat "$work/out")"
+grep -q 'bad.toml:5: ship 1 (X) speed: must be a number' "$work/out" || kv_fault "no speed fault"
+grep -q 'bad.toml:2: ship 1 (X): missing fields beam, beltArmor, ' "$work/out" || kv_fault "no missing field"
 kv_expect 1 "compile bad.toml" -- "$tool" compile "$work/bad.toml" "$work/bad.kv"
-[ -e "$work/bad.kv" ] && kv_check_fail "a faulty text was compiled"
+[ -e "$work/bad.kv" ] && kv_fault "a faulty text was compiled"
 
 # Warnings alone still exit 0: a ship without guns or torpedoes.
 sed -n '1,/^\[ship.Fwd\]/p' "$src/scenarios/training.toml" | sed '$d' >"$work/warn.toml"
 printf '[[ship]]\nname = "TARGET"\nlength = 300.0\nbeam = 40.0\nbeltArmor = 0.0\ndeckArmor = 0.0\nflotation = 1.0\nmaxSpeed = 10.0\nturnRate = 50.0\nradar = 0.0\nside = 1\norderedCourse = 0.0\norderedSpeed = 0.0\ndamageFactor = 100.0\nshipsInGroup = 1\nx = 0.0\ny = 5.0\ncourse = 0\nspeed = 0.0\n' >>"$work/warn.toml"
 cp "$src/scenarios/training.lnd" "$work/"
 kv_expect 0 "check warn.toml" -- "$tool" check "$work/warn.toml"
-grep -q 'warning: ship 2 (TARGET): has no guns and no torpedoes' "$work/out" || kv_check_fail "no warning: $(cat "$work/out")"
+grep -q 'warning: ship 2 (TARGET): has no guns and no torpedoes' "$work/out" || kv_fault "no warning: $(cat "$work/out")"
 
 if [ "$kv_failures" -ne 0 ]; then
     echo "$kv_failures failure(s)"

@@ -15,28 +15,29 @@ cp "$KV_BUILD/scenarios/TRAINING.KV" "$KV_BUILD/scenarios/TRAINING.LND" "$work/s
 kv_expect 0 "one job" -- "$sim" "$work/sea/TRAINING.KV" --battles 6 --seed 9 --jobs 1
 cp "$work/out" "$work/one"
 kv_expect 0 "two jobs" -- "$sim" "$work/sea/TRAINING.KV" --battles=6 --seed=9 --jobs=2
-cmp -s "$work/one" "$work/out" || kv_check_fail "totals differ between 1 and 2 jobs: $(diff "$work/one" "$work/out")"
-[ -s "$work/err" ] && kv_check_fail "progress written without a terminal: $(head -1 "$work/err")"
-grep -q '^AVENGER ' "$work/one" || kv_check_fail "no line for AVENGER"
-grep -q '^Side 1 won ' "$work/one" || kv_check_fail "no share of battles won"
-grep -q '^Mean length ' "$work/one" || kv_check_fail "no mean length"
+cmp -s "$work/one" "$work/out" || kv_fault "totals differ between 1 and 2 jobs: $(diff "$work/one" "$work/out")"
+[ -s "$work/err" ] && kv_fault "progress written without a terminal: $(head -1 "$work/err")"
+grep -q '^AVENGER ' "$work/one" || kv_fault "no line for AVENGER"
+grep -q '^Side 1 won ' "$work/one" || kv_fault "no share of battles won"
+grep -q '^Mean length ' "$work/one" || kv_fault "no mean length"
 kv_expect 0 "another seed" -- "$sim" "$work/sea/TRAINING.KV" --battles 6 --seed 10
-cmp -s "$work/one" "$work/out" && kv_check_fail "seed 10 gave the totals of seed 9"
+cmp -s "$work/one" "$work/out" && kv_fault "seed 10 gave the totals of seed 9"
 
 kv_expect 0 "json" -- "$sim" "$work/sea/TRAINING.KV" --battles 2 --json --minutes 5
-grep -q '"battles": 2,' "$work/out" || kv_check_fail "JSON without the battles: $(head -2 "$work/out")"
-[ "$(grep -c '{"ship": ' "$work/out")" -eq 6 ] || kv_check_fail "JSON without six ships: $(cat "$work/out")"
+grep -q '"battles": 2,' "$work/out" || kv_fault "JSON without the battles: $(head -2 "$work/out")"
+[ "$(grep -c '{"ship": ' "$work/out")" -eq 6 ] ||
+    kv_fault "JSON without six ships: $(cat "$work/out")"
 
 kv_expect 0 "help" -- "$sim" --help
-grep -q -- '--jobs' "$work/out" || kv_check_fail "help does not name --jobs"
+grep -q -- '--jobs' "$work/out" || kv_fault "help does not name --jobs"
 
 # Refusals: one line naming the fault, exit 2.
 refuse() {
     local what=$1 word=$2
     shift 2
     kv_expect 2 "$what" -- "$sim" "$@"
-    [ "$(wc -l <"$work/err")" -eq 1 ] || kv_check_fail "$what: not one line: $(cat "$work/err")"
-    grep -q -- "$word" "$work/err" || kv_check_fail "$what: does not name $word: $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || kv_fault "$what: not one line: $(cat "$work/err")"
+    grep -q -- "$word" "$work/err" || kv_fault "$what: does not name $word: $(cat "$work/err")"
 }
 refuse "no scenario" "scenario"
 refuse "missing file" "NOPE.KV" "$work/NOPE.KV"
