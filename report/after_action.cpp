@@ -85,7 +85,9 @@ ReportResult makeReport(const std::string& recording, const std::string& outDir)
         break;
     default: return refuse(recording + ": " + o.message);
     }
-    result.battles = recorder.battles();
+    // Only battles with a minute played, or brought to an end, have anything to show.
+    for (const BattleRecord& b : recorder.battles())
+        if (b.over || b.lastMinute >= 1) result.battles.push_back(b);
     if (result.battles.empty()) return refuse(recording + ": holds no minute of battle");
 
     std::string stem = source.filename().string();

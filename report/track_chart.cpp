@@ -277,11 +277,11 @@ void draw(cairo_t* c, const BattleRecord& b) {
         colour(c, kSide[side]);
         cairo_stroke(c);
         cairo_set_source_rgb(c, 0, 0, 0);
-        const std::string label = b.sideName[static_cast<size_t>(side)];
+        // Each side's label has a place of its own, whatever the font makes of its width.
+        std::string label = b.sideName[static_cast<size_t>(side)];
+        if (label.size() > 20) label.resize(20);
         text(c, x + 38, y + 4, label, 12);
-        cairo_text_extents_t e;
-        cairo_text_extents(c, label.c_str(), &e);
-        x += 38 + e.x_advance + 25;
+        x += 210;
     }
     cairo_set_source_rgb(c, 0, 0, 0);
     cairo_new_path(c);
@@ -314,6 +314,11 @@ void draw(cairo_t* c, const BattleRecord& b) {
 }
 
 }  // namespace
+
+std::pair<double, double> chartPosition(const BattleRecord& b, float x, float y) {
+    const Frame f = frameFor(b);
+    return {f.px(x), f.py(y)};
+}
 
 bool writeTrackChart(const BattleRecord& b, const std::string& svgPath, const std::string& pngPath,
                      std::string& error) {
