@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+
+#include "flow/recording.h"
 
 #include "combat/shell_hit.h"
 #include "report/action_log.h"
@@ -161,6 +164,22 @@ TEST(Reports, RefusedRecordingsLeaveNothing) {
     std::string otherFormat = duel;
     otherFormat.replace(0, firstLine, "korvalis-recording 2 9.99 #00000000\n");
     const size_t cut = duel.find("sum 1 3");
+    // Another version that plays the battle otherwise: a minute's state differs (checks redone).
+    std::string otherVersion;
+    {
+        uint32_t chain = 0;
+        std::istringstream in(duel);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::string body = line.substr(0, line.rfind(" #"));
+            if (body.starts_with("korvalis-recording")) body = "korvalis-recording 1 2.00";
+            if (body.starts_with("sum 1 3 ")) body.back() = body.back() == '0' ? '1' : '0';
+            chain = recordingLineCheck(chain, body);
+            char check[16];
+            std::snprintf(check, sizeof check, " #%08x\n", chain);
+            otherVersion += body + check;
+        }
+    }
     struct Case {
         const char* name;
         std::string text;
@@ -171,6 +190,7 @@ TEST(Reports, RefusedRecordingsLeaveNothing) {
         {"empty", "", "not a korvalis recording"},
         {"other-format", otherFormat, "recording format 2"},
         {"damaged", damaged, "damaged or edited"},
+        {"other-version", otherVersion, "recorded by korvalis 2.00, this is " KV_VERSION ": replay no longer matches"},
         {"truncated", duel.substr(0, cut + 5), "truncated"},
         {"no-battle", duel.substr(0, duel.find("sum 1 1")), "holds no minute of battle"},
     };
