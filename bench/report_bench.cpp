@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--example=", 10) != 0) continue;
         const auto base = scenario(KV_SOURCE_DIR "/scenarios", "riverplate", "");
         if (!base) return 1;
+        base->scenarioName = "RIVERPLATE";
         BattleRecorder rec;
         playBattle(*base, 20, 3, 120, &rec);
         std::vector<std::string> written;

@@ -22,7 +22,9 @@ std::string actionLog(const BattleRecord& b) {
     out += "# After-action report: " + title + "\n\n";
     out += "- Scenario: " + title + (b.battle > 1 ? " (battle " + std::to_string(b.battle) + " of the recording)" : "") + "\n";
     for (int side = 0; side <= 1; ++side) {
-        out += "- Side " + std::to_string(side + 1) + ": " + markdownText(b.sideName[static_cast<size_t>(side)]);
+        const std::string number = "Side " + std::to_string(side + 1);
+        const std::string& sideName = b.sideName[static_cast<size_t>(side)];
+        out += "- " + number + (sideName == number ? "" : ": " + markdownText(sideName));
         if (side == 1 && b.computerOpponent) out += " (commanded by the computer)";
         std::string list;
         for (const ShipRecord& r : b.ships) {

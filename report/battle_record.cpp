@@ -22,6 +22,14 @@ std::string num(float v) {
     return buf;
 }
 
+// "a" or "an" before a number as it is read: an 8, an 11, an 18, an 80.
+const char* article(const std::string& number) {
+    if (number.starts_with("8") || number == "11" || number == "18" || number.starts_with("11.") ||
+        number.starts_with("18."))
+        return "an ";
+    return "a ";
+}
+
 const char* groupName(int group) {
     static const char* names[] = {"", "forward", "aft", "starboard", "port"};
     return group >= 1 && group <= 4 ? names[group] : "";
@@ -221,7 +229,7 @@ void BattleRecorder::shellHit(const BattleState& s, int firer, int target, float
         line = &b->hitLines.back();
     }
     line->hits += 1;
-    note(s, minute, name(target) + " hit by a " + num(calibre) + "'' shell from " + name(firer));
+    note(s, minute, name(target) + " hit by " + article(num(calibre)) + num(calibre) + "'' shell from " + name(firer));
     hitEntry_ = static_cast<int>(b->entries.size()) - 1;
     hitShip_ = target;
 }
@@ -302,8 +310,8 @@ void BattleRecorder::torpedoHit(const BattleState& s, int ship, int spread, bool
     }
     b->ships[static_cast<size_t>(ship - 1)].torpedoHitsTaken += 1;
     const float whole = std::floor(sp.countAndDiameter);
-    note(s, minuteOf(s), name(ship) + " hit by a " + num(std::nearbyint((sp.countAndDiameter - whole) * 100)) +
-                             "'' torpedo" + from);
+    const std::string diameter = num(std::nearbyint((sp.countAndDiameter - whole) * 100));
+    note(s, minuteOf(s), name(ship) + " hit by " + article(diameter) + diameter + "'' torpedo" + from);
     hitEntry_ = static_cast<int>(b->entries.size()) - 1;
     hitShip_ = ship;
 }
