@@ -43,7 +43,8 @@ std::unique_ptr<BattleState> scenario(const std::string& folder, const std::stri
     if (!compileScenarioText(slurp(folder + "/" + name + ".toml"), bytes, notes) ||
         !decodeScenario(bytes, name, *s, error))
         return nullptr;
-    if (!land.empty() && !parseLandText(slurp(folder + "/" + land), land, *s, error)) return nullptr;
+    if (!land.empty() && !parseLandText(slurp(folder + "/" + land), land, *s, error))
+        return nullptr;
     return s;
 }
 
@@ -109,7 +110,8 @@ void BM_ChartAndLog20(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> written;
         std::string error;
-        if (!writeBattleReport(b, dir + "/fleet20", written, error)) state.SkipWithError(error.c_str());
+        if (!writeBattleReport(b, dir + "/fleet20", written, error))
+            state.SkipWithError(error.c_str());
     }
     state.counters["minutes"] = static_cast<double>(b.lastMinute);
     state.counters["log entries"] = static_cast<double>(b.entries.size());

@@ -43,7 +43,9 @@ void resolveSalvo(Game& g) {
     float nearMisses = 0;
     s.salvo.salvoPenetrations = 0;
     s.gunfireThisMinute = 1;
-    if (g.events) g.events->salvoFired(s, s.currentShip, s.salvo.fireDirection, s.targetShip, s.salvo.shellsInSalvo);
+    if (g.events)
+        g.events->salvoFired(s, s.currentShip, s.salvo.fireDirection, s.targetShip,
+                             s.salvo.shellsInSalvo);
 
     const int shells = static_cast<int>(s.salvo.shellsInSalvo);
     for (int i = 1; i <= shells; ++i) {

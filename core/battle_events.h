@@ -15,7 +15,8 @@ public:
     virtual ~BattleEvents() = default;
     // Detection reported ship `ship` as sighted (or, byRadar, as a radar contact).
     virtual void sighted(const BattleState&, int /*ship*/, bool /*byRadar*/) {}
-    // A salvo of `shells` rounds from group `group` of `firer` at `target` (the salvo's values set).
+    // A salvo of `shells` rounds from group `group` of `firer` at `target` (the salvo's values
+    // set).
     virtual void salvoFired(const BattleState&, int /*firer*/, int /*group*/, int /*target*/,
                             float /*shells*/) {}
     // One shell of the salvo hit; its effects follow as damage() calls.

@@ -31,7 +31,8 @@ bool isFolderRecording(const std::string& name) {
 size_t pruneRecordings(const std::string& dir, size_t keep) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::error_code ec2;
         const std::string name = it->path().filename().string();
         if (it->is_regular_file(ec2) && isFolderRecording(name)) names.push_back(name);
@@ -56,7 +57,8 @@ bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string
     const std::string stamp = recordingStamp(now);
     // Two games started in the same second get a number.
     for (int n = 1;; ++n) {
-        path_ = (fs::path(dir) / (stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".kvr")).string();
+        path_ =
+            (fs::path(dir) / (stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".kvr")).string();
         if (!fs::exists(path_, ec)) break;
     }
     return rec_.start(path_, error);
@@ -68,7 +70,8 @@ void RecordingFolder::cyclePoint(Game& g, CyclePoint p) {
     named_ = true;
     std::string scenario;
     for (char c : g.s.scenarioName)
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') scenario.push_back(c);
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
+            scenario.push_back(c);
     if (scenario.empty()) return;
     const fs::path from(path_);
     const fs::path to = from.parent_path() / (from.stem().string() + "-" + scenario + ".kvr");

@@ -20,7 +20,9 @@ std::string actionLog(const BattleRecord& b) {
     std::string out;
     const std::string title = b.scenario.empty() ? "a battle" : markdownText(b.scenario);
     out += "# After-action report: " + title + "\n\n";
-    out += "- Scenario: " + title + (b.battle > 1 ? " (battle " + std::to_string(b.battle) + " of the recording)" : "") + "\n";
+    out += "- Scenario: " + title +
+           (b.battle > 1 ? " (battle " + std::to_string(b.battle) + " of the recording)" : "") +
+           "\n";
     for (int side = 0; side <= 1; ++side) {
         const std::string number = "Side " + std::to_string(side + 1);
         const std::string& sideName = b.sideName[static_cast<size_t>(side)];
@@ -30,7 +32,8 @@ std::string actionLog(const BattleRecord& b) {
         for (const ShipRecord& r : b.ships) {
             if (r.side != side) continue;
             list += (list.empty() ? "" : ", ") + markdownText(r.name);
-            if (r.startShips > 1) list += " (" + std::to_string(static_cast<int>(r.startShips)) + " ships)";
+            if (r.startShips > 1)
+                list += " (" + std::to_string(static_cast<int>(r.startShips)) + " ships)";
         }
         out += ": " + (list.empty() ? std::string("no ships") : list) + "\n";
     }
@@ -41,7 +44,10 @@ std::string actionLog(const BattleRecord& b) {
         std::snprintf(vis, sizeof vis, "%.0f nautical miles", static_cast<double>(b.visibility));
     out += std::string("- Visibility: ") + vis + "\n";
     out += "- Minutes played: " + std::to_string(b.lastMinute) + "\n";
-    out += "- " + (b.ending.empty() ? std::string("The recording ends before the battle does.") : b.ending) + "\n\n";
+    out +=
+        "- " +
+        (b.ending.empty() ? std::string("The recording ends before the battle does.") : b.ending) +
+        "\n\n";
 
     out += "## Minute by minute\n";
     int minute = -1;
@@ -62,8 +68,9 @@ std::string actionLog(const BattleRecord& b) {
     if (b.entries.empty()) out += "\nNothing happened that the log records.\n";
 
     out += "\n## Final report\n\n";
-    out += "| Ship | Side | Ships | Final damage or status | Shell hits given | Shell hits received "
-           "| Torpedo hits given | Torpedo hits received | Rounds fired | Torpedoes fired |\n";
+    out +=
+        "| Ship | Side | Ships | Final damage or status | Shell hits given | Shell hits received "
+        "| Torpedo hits given | Torpedo hits received | Rounds fired | Torpedoes fired |\n";
     out += "|---|---|---|---|---:|---:|---:|---:|---:|---:|\n";
     for (int side = 0; side <= 1; ++side) {
         for (const ShipRecord& r : b.ships) {
@@ -73,8 +80,9 @@ std::string actionLog(const BattleRecord& b) {
             out += "| " + markdownText(r.name) + " | " + std::to_string(side + 1) + " | " + ships +
                    " | " + r.finalStatus + " | " + std::to_string(r.shellHitsGiven) + " | " +
                    std::to_string(r.shellHitsTaken) + " | " + std::to_string(r.torpedoHitsGiven) +
-                   " | " + std::to_string(r.torpedoHitsTaken) + " | " + std::to_string(r.roundsFired) +
-                   " | " + std::to_string(r.torpedoesFired) + " |\n";
+                   " | " + std::to_string(r.torpedoHitsTaken) + " | " +
+                   std::to_string(r.roundsFired) + " | " + std::to_string(r.torpedoesFired) +
+                   " |\n";
         }
     }
     return out;

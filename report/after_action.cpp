@@ -78,17 +78,20 @@ ReportResult makeReport(const std::string& recording, const std::string& outDir)
     ro.watcher = &recorder;
     const ReplayOutcome o = replayRecording(rec, display, screen, ro);
     switch (o.end) {
-    case ReplayOutcome::End::Finished: break;
-    case ReplayOutcome::End::RecordingEnds:
-        // A game closed or failed: the recording holds the battle up to the last key.
-        recorder.cutOff("The recording ends here: the game was closed before the battle ended.");
-        break;
-    default: {
-        const std::string version = rec.programVersion != KV_VERSION
-                                        ? "recorded by korvalis " + rec.programVersion + ", this is " + KV_VERSION + ": "
-                                        : "";
-        return refuse(recording + ": " + version + o.message);
-    }
+        case ReplayOutcome::End::Finished:
+            break;
+        case ReplayOutcome::End::RecordingEnds:
+            // A game closed or failed: the recording holds the battle up to the last key.
+            recorder.cutOff(
+                "The recording ends here: the game was closed before the battle ended.");
+            break;
+        default: {
+            const std::string version = rec.programVersion != KV_VERSION
+                                            ? "recorded by korvalis " + rec.programVersion +
+                                                  ", this is " + KV_VERSION + ": "
+                                            : "";
+            return refuse(recording + ": " + version + o.message);
+        }
     }
     // Only battles with a minute played, or brought to an end, have anything to show.
     for (const BattleRecord& b : recorder.battles())

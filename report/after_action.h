@@ -13,8 +13,8 @@ namespace kv {
 
 struct ReportResult {
     bool ok = false;
-    std::string message;              // on a refusal one line: the file and the fault
-    std::vector<std::string> written; // the files made
+    std::string message;               // on a refusal one line: the file and the fault
+    std::vector<std::string> written;  // the files made
     std::vector<BattleRecord> battles;
 };
 

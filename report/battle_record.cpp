@@ -103,7 +103,8 @@ void BattleRecorder::begin(const BattleState& s) {
     const int shoals = std::clamp<int>(s.shoalCount, 0, MAX_SHOALS);
     for (int k = 1; k <= shoals; ++k) {
         const auto q = static_cast<size_t>(k);
-        b.shoals.push_back({s.shoalX[q], s.shoalY[q], std::sqrt(std::fabs(s.shoalRadiusSquared[q]))});
+        b.shoals.push_back(
+            {s.shoalX[q], s.shoalY[q], std::sqrt(std::fabs(s.shoalRadiusSquared[q]))});
     }
     battles_.push_back(std::move(b));
     started_ = true;
@@ -135,8 +136,10 @@ void BattleRecorder::snapshot(const BattleState& s) {
         r.finalStatus.erase(0, r.finalStatus.find_first_not_of(' '));
         r.shipsLeft = sh.shipsInGroup;
         if (r.end == ShipEnd::Sunk) continue;
-        if (!r.track.empty() && r.track.back().minute == minute) r.track.back() = {minute, sh.x, sh.y};
-        else r.track.push_back({minute, sh.x, sh.y});
+        if (!r.track.empty() && r.track.back().minute == minute)
+            r.track.back() = {minute, sh.x, sh.y};
+        else
+            r.track.push_back({minute, sh.x, sh.y});
     }
     for (int k = 1; k <= MAX_SPREADS; ++k) {
         const int open = openSpread_[static_cast<size_t>(k)];
@@ -192,11 +195,14 @@ void BattleRecorder::sighted(const BattleState& s, int ship, bool byRadar) {
     const bool wasSeen = seenMinute_[q] >= minute - 1;
     contactMinute_[q] = minute;
     if (!byRadar) seenMinute_[q] = minute;
-    if (!byRadar && !wasSeen) note(s, minute, name(ship) + " sighted");
-    else if (byRadar && !wasContact) note(s, minute, "radar contact with " + name(ship));
+    if (!byRadar && !wasSeen)
+        note(s, minute, name(ship) + " sighted");
+    else if (byRadar && !wasContact)
+        note(s, minute, "radar contact with " + name(ship));
 }
 
-void BattleRecorder::salvoFired(const BattleState& s, int firer, int group, int target, float shells) {
+void BattleRecorder::salvoFired(const BattleState& s, int firer, int group, int target,
+                                float shells) {
     BattleRecord* b = current(s);
     if (!b || firer < 1 || firer > static_cast<int>(b->ships.size()) || target < 1 ||
         target > MAX_SHIPS)
@@ -206,8 +212,9 @@ void BattleRecorder::salvoFired(const BattleState& s, int firer, int group, int 
     const int minute = minuteOf(s);
     // Fire opened: the first salvo at this target, or the first after a pause of two minutes.
     if (last < minute - 2)
-        note(s, minute, name(firer) + " opens fire on " + name(target) + " with the " +
-                            groupName(group) + " guns at " + num(s.salvo.fireRange) + " nm");
+        note(s, minute,
+             name(firer) + " opens fire on " + name(target) + " with the " + groupName(group) +
+                 " guns at " + num(s.salvo.fireRange) + " nm");
     last = minute;
 }
 
@@ -229,7 +236,9 @@ void BattleRecorder::shellHit(const BattleState& s, int firer, int target, float
         line = &b->hitLines.back();
     }
     line->hits += 1;
-    note(s, minute, name(target) + " hit by " + article(num(calibre)) + num(calibre) + "'' shell from " + name(firer));
+    note(s, minute,
+         name(target) + " hit by " + article(num(calibre)) + num(calibre) + "'' shell from " +
+             name(firer));
     hitEntry_ = static_cast<int>(b->entries.size()) - 1;
     hitShip_ = target;
 }
@@ -273,9 +282,10 @@ void BattleRecorder::torpedoesLaunched(const BattleState& s, int firer, int spre
     openSpread_[static_cast<size_t>(spread)] = static_cast<int>(b->spreads.size());
     b->ships[static_cast<size_t>(firer - 1)].torpedoesFired += r.torpedoes;
     for (auto& row : wakesSeen_) row[static_cast<size_t>(spread)] = false;
-    note(s, r.minute, name(firer) + " fires " + std::to_string(r.torpedoes) + " " + num(r.diameter) +
-                          "'' torpedoes at " + name(r.target) + ", course " +
-                          num(std::nearbyint(sp.course)) + ", " + num(sp.speed) + " knots");
+    note(s, r.minute,
+         name(firer) + " fires " + std::to_string(r.torpedoes) + " " + num(r.diameter) +
+             "'' torpedoes at " + name(r.target) + ", course " + num(std::nearbyint(sp.course)) +
+             ", " + num(sp.speed) + " knots");
 }
 
 void BattleRecorder::wakesSighted(const BattleState& s, int ship, int spread) {
@@ -286,7 +296,8 @@ void BattleRecorder::wakesSighted(const BattleState& s, int ship, int spread) {
     // Two spreads sighted in one minute make one line.
     const std::string text = "torpedo wakes sighted by " + name(ship);
     const auto& entries = battles_.back().entries;
-    if (!entries.empty() && entries.back().minute == minuteOf(s) && entries.back().text == text) return;
+    if (!entries.empty() && entries.back().minute == minuteOf(s) && entries.back().text == text)
+        return;
     note(s, minuteOf(s), text);
 }
 
@@ -311,7 +322,8 @@ void BattleRecorder::torpedoHit(const BattleState& s, int ship, int spread, bool
     b->ships[static_cast<size_t>(ship - 1)].torpedoHitsTaken += 1;
     const float whole = std::floor(sp.countAndDiameter);
     const std::string diameter = num(std::nearbyint((sp.countAndDiameter - whole) * 100));
-    note(s, minuteOf(s), name(ship) + " hit by " + article(diameter) + diameter + "'' torpedo" + from);
+    note(s, minuteOf(s),
+         name(ship) + " hit by " + article(diameter) + diameter + "'' torpedo" + from);
     hitEntry_ = static_cast<int>(b->entries.size()) - 1;
     hitShip_ = ship;
 }
@@ -335,8 +347,9 @@ void BattleRecorder::lostFromGroup(const BattleState& s, int ship, bool wrecked)
     const float left = sh.shipsInGroup - 1;
     const int entry = hitEntry_;
     const int hit = hitShip_;
-    note(s, minuteOf(s), "one ship of " + name(ship) + (wrecked ? " is wrecked" : " sinks") + ", " +
-                             num(left) + " left");
+    note(s, minuteOf(s),
+         "one ship of " + name(ship) + (wrecked ? " is wrecked" : " sinks") + ", " + num(left) +
+             " left");
     hitEntry_ = entry;
     hitShip_ = hit;
 }

@@ -24,8 +24,8 @@ enum class ShipEnd { None, Sunk, Wrecked, Aground };
 
 struct ShipRecord {
     std::string name;
-    int side = 0;             // 0 or 1
-    float startShips = 1;     // ships the entry stood for at the start
+    int side = 0;          // 0 or 1
+    float startShips = 1;  // ships the entry stood for at the start
     std::vector<TrackPoint> track;
     ShipEnd end = ShipEnd::None;  // how the track ends (aground may end a track that goes on)
     int endMinute = 0;
@@ -77,9 +77,9 @@ struct BattleRecord {
     std::vector<LogEntry> entries;
     std::vector<std::vector<std::pair<float, float>>> coastlines;
     std::vector<Shoal> shoals;
-    int lastMinute = 0;   // the last minute played
-    bool over = false;    // the battle came to its end
-    std::string ending;   // how it ended, one sentence
+    int lastMinute = 0;  // the last minute played
+    bool over = false;   // the battle came to its end
+    std::string ending;  // how it ended, one sentence
 };
 
 // Listens to a battle: attach() to a Game, reached() at each point of the cycle. As a
@@ -114,12 +114,12 @@ private:
     bool attached_ = false;  // listening to a battle
     bool started_ = false;   // the current battle's record is begun
     int battleNumber_ = 0;
-    std::array<int, MAX_SHIPS + 1> seenMinute_{};   // last minute a ship was sighted (visually)
+    std::array<int, MAX_SHIPS + 1> seenMinute_{};     // last minute a ship was sighted (visually)
     std::array<int, MAX_SHIPS + 1> contactMinute_{};  // last minute it was a contact at all
     std::vector<std::array<int, MAX_SHIPS + 1>> firingAt_;  // [firer][target]: last minute fired
-    std::array<int, MAX_SPREADS + 1> openSpread_{};  // spread slot -> index + 1 in spreads
+    std::array<int, MAX_SPREADS + 1> openSpread_{};         // spread slot -> index + 1 in spreads
     std::vector<std::array<bool, MAX_SPREADS + 1>> wakesSeen_;  // [ship][slot]
-    int hitEntry_ = -1;   // the entry that the effects of the last hit are added to
+    int hitEntry_ = -1;  // the entry that the effects of the last hit are added to
     int hitShip_ = 0;
 
     BattleRecord* current();

@@ -13,8 +13,8 @@ namespace kv {
 namespace {
 
 constexpr double kMargin = 40;
-constexpr double kTitle = 50;    // height of the title band
-constexpr double kLegend = 60;   // height of the legend band
+constexpr double kTitle = 50;   // height of the title band
+constexpr double kLegend = 60;  // height of the legend band
 
 struct Rgb {
     double r, g, b;
@@ -24,7 +24,9 @@ constexpr Rgb kSide[2] = {{0.10, 0.20, 0.55}, {0.90, 0.45, 0.10}};
 constexpr Rgb kLand = {0.35, 0.35, 0.35};
 constexpr Rgb kShoal = {0.80, 0.80, 0.80};
 
-void colour(cairo_t* c, const Rgb& k, double alpha = 1) { cairo_set_source_rgba(c, k.r, k.g, k.b, alpha); }
+void colour(cairo_t* c, const Rgb& k, double alpha = 1) {
+    cairo_set_source_rgba(c, k.r, k.g, k.b, alpha);
+}
 
 // Sea miles onto the page: x east, y north (up), one scale for both.
 struct Frame {
@@ -47,8 +49,10 @@ Frame frameFor(const BattleRecord& b) {
     double w = std::max(x1 - x0, 4.0) * 1.2, h = std::max(y1 - y0, 4.0) * 1.2;
     const double pw = CHART_WIDTH - 2 * kMargin, ph = CHART_HEIGHT - kTitle - kLegend - kMargin;
     // The same scale both ways: the narrower direction grows to the page's proportions.
-    if (w / h < pw / ph) w = h * pw / ph;
-    else h = w * ph / pw;
+    if (w / h < pw / ph)
+        w = h * pw / ph;
+    else
+        h = w * ph / pw;
     Frame f;
     f.minX = cx - w / 2, f.minY = cy - h / 2;
     f.scale = pw / w;
@@ -68,8 +72,10 @@ void text(cairo_t* c, double x, double y, const std::string& s, double size, boo
 // The mark of a side: a circle for side 1, a square for side 2.
 void sideMark(cairo_t* c, int side, double x, double y, double r) {
     cairo_new_path(c);
-    if (side == 0) cairo_arc(c, x, y, r, 0, 2 * M_PI);
-    else cairo_rectangle(c, x - r, y - r, 2 * r, 2 * r);
+    if (side == 0)
+        cairo_arc(c, x, y, r, 0, 2 * M_PI);
+    else
+        cairo_rectangle(c, x - r, y - r, 2 * r, 2 * r);
 }
 
 void cross(cairo_t* c, double x, double y, double r) {
@@ -78,7 +84,8 @@ void cross(cairo_t* c, double x, double y, double r) {
 }
 
 void triangle(cairo_t* c, double x, double y, double r) {
-    cairo_move_to(c, x, y - r), cairo_line_to(c, x + r, y + r * 0.8), cairo_line_to(c, x - r, y + r * 0.8);
+    cairo_move_to(c, x, y - r), cairo_line_to(c, x + r, y + r * 0.8),
+        cairo_line_to(c, x - r, y + r * 0.8);
     cairo_close_path(c);
 }
 
@@ -121,8 +128,10 @@ void draw(cairo_t* c, const BattleRecord& b) {
     for (const auto& line : b.coastlines) {
         cairo_new_path(c);
         for (size_t i = 0; i < line.size(); ++i) {
-            if (i == 0) cairo_move_to(c, f.px(line[i].first), f.py(line[i].second));
-            else cairo_line_to(c, f.px(line[i].first), f.py(line[i].second));
+            if (i == 0)
+                cairo_move_to(c, f.px(line[i].first), f.py(line[i].second));
+            else
+                cairo_line_to(c, f.px(line[i].first), f.py(line[i].second));
         }
         colour(c, kLand);
         cairo_set_line_width(c, 3);
@@ -166,8 +175,10 @@ void draw(cairo_t* c, const BattleRecord& b) {
         cairo_new_path(c);
         for (size_t i = 0; i < r.track.size(); ++i) {
             const double x = f.px(r.track[i].x), y = f.py(r.track[i].y);
-            if (i == 0) cairo_move_to(c, x, y);
-            else cairo_line_to(c, x, y);
+            if (i == 0)
+                cairo_move_to(c, x, y);
+            else
+                cairo_line_to(c, x, y);
         }
         cairo_stroke(c);
         for (const TrackPoint& p : r.track) {
@@ -333,7 +344,8 @@ bool writeTrackChart(const BattleRecord& b, const std::string& svgPath, const st
         error = svgPath + ": cannot be written (" + cairo_status_to_string(st) + ")";
         return false;
     }
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, CHART_WIDTH, CHART_HEIGHT);
+    cairo_surface_t* img =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, CHART_WIDTH, CHART_HEIGHT);
     c = cairo_create(img);
     draw(c, b);
     cairo_destroy(c);

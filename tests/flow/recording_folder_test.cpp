@@ -41,11 +41,13 @@ TEST(RecordingFolder, KeepsExactlyTheMostRecent) {
     fs::create_directory("rec");
     const std::vector<std::string> names = makeRecordings("rec");
     // Not recordings of the folder: never removed, however old they look.
-    for (const char* other : {"notes.txt", "mine.kvr", "2026-01-01-0900.kvr", "1999-01-01-000000.kv"})
+    for (const char* other :
+         {"notes.txt", "mine.kvr", "2026-01-01-0900.kvr", "1999-01-01-000000.kv"})
         TempDir::write(std::string("rec/") + other, "x");
     EXPECT_EQ(pruneRecordings("rec", 50), 3u);
     std::set<std::string> want(names.begin() + 3, names.end());
-    for (const char* other : {"notes.txt", "mine.kvr", "2026-01-01-0900.kvr", "1999-01-01-000000.kv"})
+    for (const char* other :
+         {"notes.txt", "mine.kvr", "2026-01-01-0900.kvr", "1999-01-01-000000.kv"})
         want.insert(other);
     EXPECT_EQ(filesIn("rec"), want);
     EXPECT_EQ(pruneRecordings("rec", 50), 0u);

@@ -35,10 +35,12 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void spit(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
-// The SVG without its glyphs and its surface number: their outlines and the places of their letters come from the
-// installed font; everything drawn stays.
+// The SVG without its glyphs and its surface number: their outlines and the places of their letters
+// come from the installed font; everything drawn stays.
 std::string withoutGlyphs(const std::string& svg) {
     static const std::regex symbol("<symbol[^>]*>[^]*?</symbol>\n?");
     static const std::regex use("<use xlink:href=\"#glyph[^>]*/>\n?");
@@ -58,7 +60,8 @@ struct Pixel {
 Pixel pixelAt(cairo_surface_t* img, double x, double y) {
     const unsigned char* data = cairo_image_surface_get_data(img);
     const int stride = cairo_image_surface_get_stride(img);
-    const auto* p = reinterpret_cast<const uint32_t*>(data + static_cast<int>(y) * stride) + static_cast<int>(x);
+    const auto* p = reinterpret_cast<const uint32_t*>(data + static_cast<int>(y) * stride) +
+                    static_cast<int>(x);
     return {(*p >> 16) & 0xFF, (*p >> 8) & 0xFF, *p & 0xFF};
 }
 
@@ -84,7 +87,8 @@ TEST(GoldenReports, ChartAndLogMatchTheKeptFiles) {
         EXPECT_EQ(md, slurp(keep / (std::string(name) + ".md")));
         EXPECT_EQ(svg, slurp(keep / (std::string(name) + ".svg")));
 
-        cairo_surface_t* png = cairo_image_surface_create_from_png((std::string(name) + ".png").c_str());
+        cairo_surface_t* png =
+            cairo_image_surface_create_from_png((std::string(name) + ".png").c_str());
         ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
         EXPECT_EQ(cairo_image_surface_get_width(png), CHART_WIDTH);
         EXPECT_EQ(cairo_image_surface_get_height(png), CHART_HEIGHT);
@@ -99,7 +103,8 @@ TEST(GoldenReports, ChartAndLogMatchTheKeptFiles) {
         EXPECT_LT(ring.r + ring.g + ring.b, 3u * 160);
         if (!b.shoals.empty()) {
             // A shoal is light grey, away from the marks drawn on it.
-            const auto [hx, hy] = chartPosition(b, b.shoals[0].x - b.shoals[0].radius * 0.6f, b.shoals[0].y);
+            const auto [hx, hy] =
+                chartPosition(b, b.shoals[0].x - b.shoals[0].radius * 0.6f, b.shoals[0].y);
             const Pixel shoal = pixelAt(png, hx, hy);
             EXPECT_EQ(shoal.r, shoal.g);
             EXPECT_GT(shoal.r, 150u);
@@ -115,7 +120,9 @@ TEST(GoldenReports, LogsShowWhatHappened) {
         std::vector<const char*> lines;
     };
     const Case cases[] = {
-        {"grounding", {"- **KARST** runs aground", "opens fire on", "hit by a 5'' shell from **KELPIE**: penetrates armor belt"}},
+        {"grounding",
+         {"- **KARST** runs aground", "opens fire on",
+          "hit by a 5'' shell from **KELPIE**: penetrates armor belt"}},
         {"torpedo",
          {"fires 4 21'' torpedoes at **KRAKEN**", "Torpedo wakes sighted by **KRAKEN**",
           "**KRAKEN** hit by a 21'' torpedo from **KESTREL**: Boiler room flooded",
@@ -151,7 +158,8 @@ TEST(BattleRecorder, HearsASinking) {
     const BattleRecord& b = rec.battles().at(0);
     EXPECT_EQ(b.ships[1].end, ShipEnd::Sunk);
     EXPECT_EQ(b.ships[1].endMinute, 6);
-    EXPECT_NE(actionLog(b).find("### Minute 6\n\n- **BOREAS sinks**"), std::string::npos) << actionLog(b);
+    EXPECT_NE(actionLog(b).find("### Minute 6\n\n- **BOREAS sinks**"), std::string::npos)
+        << actionLog(b);
 }
 
 // A recording refused leaves nothing behind, whatever is wrong with it; one that just stops
@@ -190,7 +198,8 @@ TEST(Reports, RefusedRecordingsLeaveNothing) {
         {"empty", "", "not a korvalis recording"},
         {"other-format", otherFormat, "recording format 2"},
         {"damaged", damaged, "damaged or edited"},
-        {"other-version", otherVersion, "recorded by korvalis 2.00, this is " KV_VERSION ": replay no longer matches"},
+        {"other-version", otherVersion,
+         "recorded by korvalis 2.00, this is " KV_VERSION ": replay no longer matches"},
         {"truncated", duel.substr(0, cut + 5), "truncated"},
         {"no-battle", duel.substr(0, duel.find("sum 1 1")), "holds no minute of battle"},
     };
