@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "flow/program.h"
 #include "flow/recording.h"
+#include "flow/recording_folder.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
@@ -39,6 +41,8 @@ constexpr const char* kHelp =
     "                        it is centred in a terminal larger than it\n"
     "  --record=FILE         play as usual and write a recording of the battles to FILE:\n"
     "                        the seeds, the scenario and land files read and every key\n"
+    "  --record-folder=DIR   record into a new file of DIR named by date, time and scenario,\n"
+    "                        keeping the 50 most recent (not with --record)\n"
     "  --replay=FILE         play a recording back, in a temporary folder of its own (your\n"
     "                        files are not touched); Esc stops it, --fast skips the pauses.\n"
     "                        Exit status 1 when it stops before its end (Esc, or the\n"
@@ -155,7 +159,7 @@ int replay(const std::string& path, Ui ui, bool fast, bool topLeft) {
 int main(int argc, char** argv) {
     kv::ProgramOptions opts;
     Ui ui = Ui::Auto;
-    std::string recordTo, replayFrom;
+    std::string recordTo, replayFrom, recordFolder;
     bool topLeft = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -180,6 +184,8 @@ int main(int argc, char** argv) {
             else return refuse("unknown interface '" + std::string(v) + "' (auto, tty or window)");
         } else if (a.starts_with("--record=") && a.size() > 9) {
             recordTo = std::string(a.substr(9));
+        } else if (a.starts_with("--record-folder=") && a.size() > 16) {
+            recordFolder = std::string(a.substr(16));
         } else if (a.starts_with("--replay=") && a.size() > 9) {
             replayFrom = std::string(a.substr(9));
         } else if (a.starts_with("--seed=")) {
@@ -220,7 +226,16 @@ int main(int argc, char** argv) {
     // A recording is started before the terminal, so that a file that cannot be written is
     // said plainly.
     kv::Recorder recorder;
-    if (!recordTo.empty()) {
+    kv::RecordingFolder folder(recorder);
+    if (recordTo.empty() && !recordFolder.empty()) {
+        std::string error;
+        if (!folder.start(recordFolder, std::time(nullptr), error)) {
+            std::fprintf(stderr, "korvalis: %s\n", error.c_str());
+            return 2;
+        }
+        opts.observer = &folder;
+        recordTo = folder.path();
+    } else if (!recordTo.empty()) {
         std::string error;
         if (!recorder.start(recordTo, error)) {
             std::fprintf(stderr, "korvalis: %s\n", error.c_str());

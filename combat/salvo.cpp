@@ -43,6 +43,9 @@ void resolveSalvo(Game& g) {
     float nearMisses = 0;
     s.salvo.salvoPenetrations = 0;
     s.gunfireThisMinute = 1;
+    if (g.events)
+        g.events->salvoFired(s, s.currentShip, s.salvo.fireDirection, s.targetShip,
+                             s.salvo.shellsInSalvo);
 
     const int shells = static_cast<int>(s.salvo.shellsInSalvo);
     for (int i = 1; i <= shells; ++i) {
@@ -57,6 +60,7 @@ void resolveSalvo(Game& g) {
             else
                 con.print("HIT! ");
             con.printMask("##.#'' shell ", {static_cast<double>(grp.calibre)});
+            if (g.events) g.events->shellHit(s, s.currentShip, s.targetShip, grp.calibre);
             resolveShellHit(g);
         } else if (r <= 2.0f * s.salvo.hitChance) {
             setTextColour(g, 14);

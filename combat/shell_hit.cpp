@@ -28,6 +28,7 @@ float roundEven(float v) { return std::nearbyint(v); }
 
 void say(Game& g, const std::string& line, int pauseSeconds = 0) {
     g.con.printLine(line);
+    if (g.events) g.events->damage(g.s, g.s.targetShip, line);
     if (pauseSeconds > 0) g.con.pause(pauseSeconds);
 }
 
@@ -71,7 +72,9 @@ bool flood(Game& g) {
         float factor = std::sqrt(std::fabs((t.flotation - f) / t.flotation));
         t.maxSpeed *= std::min(factor, 1.0f);
     }
+    const bool afloat = t.flotation > 0.0f;
     t.flotation -= f;
+    if (afloat && t.flotation <= 0.0f && g.events) g.events->sunk(s, s.targetShip);
     return false;
 }
 
@@ -236,6 +239,7 @@ Then branchTorpedoes(Game& g) {
     }
     const float d = (g.rnd.next() + 0.5f) * b.warhead * std::sqrt(std::fabs(t.damageFactor)) / 140.0f;
     say(g, "explodes warhead in torpedo magazine!");
+    if (g.events) g.events->magazineExploded(s, s.targetShip);
     g.con.beep();
     g.con.pause(1);
     if (losesWholeShips(t) && t.damage + d / n > 100.0f) {
@@ -289,6 +293,7 @@ Then magazine(Game& g, bool& chosen) {
         return Then::HullDamage;
     }
     say(g, "penetrates " + s.positionName[static_cast<size_t>(j)] + " Magazine", 1);
+    if (g.events) g.events->magazineExploded(s, s.targetShip);
     const float ammo = static_cast<float>(grp.ammunition);
     const float d = t.damageFactor * grp.shellWeight * g.rnd.next() * ammo / (grp.magazines * 3600.0f);
     if (losesWholeShips(t) && t.damage + d > 100.0f) {

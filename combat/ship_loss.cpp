@@ -35,6 +35,7 @@ void loseShipFromGroup(Game& g, int t) {
     setTextColour(g, 12);
     g.con.print("Ship ");
     g.con.printLine(ship.flotation < 500.0f ? "sinks!" : "wrecked!");
+    if (g.events) g.events->lostFromGroup(g.s, t, ship.flotation >= 500.0f);
     g.con.beep();
     setTextColour(g, 7);
 

@@ -203,6 +203,7 @@ void fireTorpedoes(Game& g) {
     sp.wakesSighted = 0;
     sp.spreadAngle = 0;
     tb.loaded -= fired;
+    if (g.events) g.events->torpedoesLaunched(s, s.currentShip, slot);
 
     // The spread angle: enough to straddle the length the target presents at the meeting point.
     float spread = 0;

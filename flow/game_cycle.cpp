@@ -104,6 +104,7 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
         if (s.quietMinutes >= 5 && s.torpedoesRunning == 0) {
             startOwnLine(g);
             con.printLine("Ships have disengaged");
+            if (g.events) g.events->disengaged(s);
             if (!phases.continueAfterDisengagement(g)) {
                 reached(CyclePoint::BattleOver);
                 return phases.battleOver(g);

@@ -654,11 +654,23 @@ ReplayOutcome replayRecording(const Recording& r, Display& display, Backend& scr
         }
     }
     Replayer replayer(r, opts.checkSums, recorder.get());
+    // A watcher hears each point after the replay has checked it.
+    struct Both final : ProgramObserver {
+        ProgramObserver& first;
+        ProgramObserver& second;
+        Both(ProgramObserver& a, ProgramObserver& b) : first(a), second(b) {}
+        uint64_t battleSeed(uint64_t seed) override { return second.battleSeed(first.battleSeed(seed)); }
+        void cyclePoint(Game& g, CyclePoint p) override {
+            first.cyclePoint(g, p);
+            second.cyclePoint(g, p);
+        }
+    };
+    Both both(replayer, opts.watcher ? *opts.watcher : replayer);
     KeyReplayBackend backend(screen, [&replayer] { return replayer.nextKey(); }, opts.keyDelayMs);
     Console con(display, backend);
     ProgramOptions po;
     po.fast = opts.fast;
-    po.observer = &replayer;
+    po.observer = opts.watcher ? static_cast<ProgramObserver*>(&both) : &replayer;
     try {
         runProgram(con, po);
         replayer.programEnded();

@@ -203,6 +203,7 @@ struct ReplayOptions {
     int keyDelayMs = 0;          // time before each recorded key is typed
     bool checkSums = true;
     std::string rerecordTo;      // write the replayed battle to this recording (regold)
+    ProgramObserver* watcher = nullptr;  // also hears the seeds and points (after the check)
 };
 
 struct ReplayOutcome {

@@ -272,6 +272,7 @@ void torpedoAttack(Game& g, int own) {
         sp.countAndDiameter = bat.diameter / 100 + n;
         sp.missDistance = 0;
         bat.loaded -= n;
+        if (g.events) g.events->torpedoesLaunched(s, own, slot);
         return;
     }
 }

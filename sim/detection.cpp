@@ -165,6 +165,8 @@ void reportContacts(Game& g) {
                 g.con.printLine(sh.name + " sighted");
             else if (sh.detected == 2)
                 g.con.printLine("Contact detected by Radar");
+            if (g.events && (sh.detected == 1 || sh.detected == 2))
+                g.events->sighted(s, i, sh.detected == 2);
         }
     }
 }

@@ -61,6 +61,7 @@ void shoalTest(Game& g, int ship) {
         }
         sh.x = x;
         sh.y = y;
+        if (g.events) g.events->grounded(s, ship);
         return;
     }
 }

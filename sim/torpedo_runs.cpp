@@ -26,6 +26,12 @@ constexpr float FEET_PER_KNOT_MINUTE = 100;
 float sinDeg(float a) { return std::sin(a / DEG_PER_RAD); }
 float cosDeg(float a) { return std::cos(a / DEG_PER_RAD); }
 
+// One line of what a torpedo did to `ship`, shown and told.
+void effect(Game& g, int ship, const std::string& what) {
+    printOwnLine(g, what);
+    if (g.events) g.events->damage(g.s, ship, what);
+}
+
 // What is left of a torpedo after the effect of its hit.
 enum class Then { Flood, Done };
 
@@ -37,7 +43,7 @@ Then loseOne(Game& g, int ship) {
 
 Then keelBroken(Game& g, int ship) {
     Ship& sh = g.s.ship(ship);
-    printOwnLine(g, "Ship's keel broken");
+    effect(g, ship, "Ship's keel broken");
     if (losesWholeShips(sh)) return loseOne(g, ship);
     sh.damage = sh.damage / 2 + 50;
     sh.damageFactor = sh.damageFactor * 2;
@@ -54,11 +60,12 @@ Then magazineExplodes(Game& g, int ship, float n) {
     const float md =
         sh.damageFactor * grp.shellWeight * g.rnd.next() * ammunition / (grp.magazines * 3600);
     if (!(md > 0)) return keelBroken(g, ship);
-    printOwnLine(g, "Magazine Explodes");
+    effect(g, ship, "Magazine Explodes");
+    if (g.events) g.events->magazineExploded(g.s, ship);
     if (losesWholeShips(sh) && sh.damage + md > 100) return loseOne(g, ship);
     sh.damage = sh.damage + md / n;
     if (sh.damage > 100) {
-        printOwnLine(g, "Ship Explodes");
+        effect(g, ship, "Ship Explodes");
         g.con.pause(1);
     }
     if (grp.turrets > 0) grp.turrets = static_cast<int16_t>(grp.turrets - 1);
@@ -72,30 +79,30 @@ Then hitEffect(Game& g, int ship, float n, float& fl) {
     Ship& sh = g.s.ship(ship);
     RandomSource& rnd = g.rnd;
     if (rnd.next() < 0.16f) {
-        printOwnLine(g, "Engine room flooded");
+        effect(g, ship, "Engine room flooded");
         sh.maxSpeed = sh.maxSpeed - sh.maxSpeed / n * 0.2f;
         return Then::Flood;
     }
     if (rnd.next() < 0.13f) {
-        printOwnLine(g, "Rudder mechanism damaged");
+        effect(g, ship, "Rudder mechanism damaged");
         sh.turnRate = sh.turnRate - rnd.next() * sh.turnRate / n;
         return Then::Flood;
     }
     if (rnd.next() < 0.68f) return Then::Flood;
     if (rnd.next() < 0.25f) {
-        printOwnLine(g, "Boiler room flooded");
+        effect(g, ship, "Boiler room flooded");
         sh.maxSpeed = sh.maxSpeed - sh.maxSpeed / n * 0.4f;
         return Then::Flood;
     }
     // A group keeps steering with the ships whose rudders work.
     if (rnd.next() < 0.33f && n == 1) {
-        printOwnLine(g, "Rudder Destroyed");
+        effect(g, ship, "Rudder Destroyed");
         sh.turnRate = 0;
         return Then::Flood;
     }
     if (rnd.next() < 0.2f) return magazineExplodes(g, ship, n);
     if (rnd.next() < 0.5f) {
-        printOwnLine(g, "Major flooding occurs");
+        effect(g, ship, "Major flooding occurs");
         fl = fl + 0.5f + rnd.next();
         return Then::Flood;
     }
@@ -103,7 +110,7 @@ Then hitEffect(Game& g, int ship, float n, float& fl) {
 }
 
 // One torpedo of spread sp striking ship s.
-void torpedoHit(Game& g, const TorpedoSpread& sp, int ship) {
+void torpedoHit(Game& g, const TorpedoSpread& sp, int k, int ship) {
     BattleState& s = g.s;
     Console& con = g.con;
     Ship& sh = s.ship(ship);
@@ -111,12 +118,14 @@ void torpedoHit(Game& g, const TorpedoSpread& sp, int ship) {
     con.print(sh.name + "  HIT by");
     if (g.rnd.next() < 0.1f) {
         con.printLine(" DUD torpedo");
+        if (g.events) g.events->torpedoHit(s, ship, k, true);
         con.tone(180, 2);
         return;
     }
     const float whole = std::floor(sp.countAndDiameter);
     const float diameter = (sp.countAndDiameter - whole) * 100;
     con.printLine(freeFormat(std::floor(diameter + 0.5f)) + "'' torpedo!");
+    if (g.events) g.events->torpedoHit(s, ship, k, false);
     con.tone(330, 5);
     con.tone(500, 1);
 
@@ -184,6 +193,7 @@ void runSpread(Game& g, int k) {
             printOwnLine(g, "Torpedo wakes sighted by " + sh.name);
             setTextColour(g, 7);
             sp.wakesSighted = 1;
+            if (g.events) g.events->wakesSighted(s, i, k);
             if (computerSide && sh.side == 1) {
                 sh.evadingTorpedoes = 1;
                 sh.orderedCourse = sp.course;  // runs along the tracks
@@ -201,7 +211,7 @@ void runSpread(Game& g, int k) {
             printOwnLine(g, "Torpedo wakes miss " + sh.name);
             continue;
         }
-        for (int h = 0; h < hits; ++h) torpedoHit(g, sp, i);
+        for (int h = 0; h < hits; ++h) torpedoHit(g, sp, k, i);
         // A dud counts as a hit: it is gone from the spread all the same.
         sp.countAndDiameter = sp.countAndDiameter - static_cast<float>(hits);
         if (sp.countAndDiameter < 1) {
@@ -240,6 +250,7 @@ void runTorpedoPhase(Game& g) {
         }
         s.torpedoesRunning = -1;
         runSpread(g, k);
+        if (!sp.inUse() && g.events) g.events->spreadEnded(s, k);
     }
 }
 

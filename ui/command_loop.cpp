@@ -309,7 +309,10 @@ void runShipTurn(Game& g) {
         // Out of action: no orders, and the wreck may founder. The draw is made whether or not the
         // ship is afloat, so the sequence of draws does not depend on grounding.
         const float r = g.rnd.next();
-        if (sh.flotation < 500 && r < sh.damage / 10000) sh.flotation = 0;
+        if (sh.flotation < 500 && r < sh.damage / 10000) {
+            if (sh.flotation > 0 && g.events) g.events->sunk(s, s.currentShip);
+            sh.flotation = 0;
+        }
         sh.maxSpeed = 0;
         return;
     }
