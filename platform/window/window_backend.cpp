@@ -89,14 +89,8 @@ WindowBackend::WindowBackend(const WindowOptions& o) : opt_(o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw WindowError(std::string("korvalis: cannot open a window: ") + SDL_GetError());
     // The first size: the text screen (640 x 400) scaled as large as fits 70% of the desktop.
-    SDL_DisplayMode dm{};
-    int deskW = 1024, deskH = 768;
-    if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && dm.w > 0 && dm.h > 0) {
-        deskW = dm.w;
-        deskH = dm.h;
-    }
     int w = 640, h = 400;
-    firstWindowSize(640, 400, deskW, deskH, opt_.aspect, w, h);
+    fittingSize(640, 400, w, h);
     win_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (win_ == nullptr) {
@@ -148,6 +142,14 @@ WindowBackend::~WindowBackend() {
     SDL_Quit();
 }
 
+void WindowBackend::fittingSize(int srcW, int srcH, int& w, int& h) const {
+    // The usable part of the desktop, in the window's units (points on a high-DPI screen).
+    SDL_Rect r{0, 0, 1024, 768};
+    const int display = win_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(win_)) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) r = {0, 0, 1024, 768};
+    firstWindowSize(srcW, srcH, r.w, r.h, opt_.aspect, w, h);
+}
+
 const BitmapFont& WindowBackend::fontFor(int w, int h) {
     auto it = fonts_.find(w * 100 + h);
     return it != fonts_.end() ? it->second : fonts_.begin()->second;
@@ -177,6 +179,25 @@ void WindowBackend::present(Display& d) {
         tex_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
         texW_ = w;
         texH_ = h;
+        // A screen of another size: the window takes that screen's first size, unless the
+        // player chose a size or full screen.
+        if (!userSized_ && !fullScreen()) {
+            int ww = 0, wh = 0;
+            fittingSize(w, h, ww, wh);
+            int cw = 0, ch = 0;
+            SDL_GetWindowSize(win_, &cw, &ch);
+            if (cw != ww || ch != wh) {
+                setW_ = ww;
+                setH_ = wh;
+                SDL_SetWindowSize(win_, ww, wh);
+                // The size takes effect when the window system confirms it.
+                SDL_Event e;
+                for (int n = 0; n < 50 && (cw != ww || ch != wh); ++n) {
+                    if (SDL_WaitEventTimeout(&e, 10) != 0) handle(e);
+                    SDL_GetWindowSize(win_, &cw, &ch);
+                }
+            }
+        }
     }
     if (tex_ != nullptr)
         SDL_UpdateTexture(tex_, nullptr, frame_.data(), w * static_cast<int>(sizeof(uint32_t)));
@@ -258,6 +279,10 @@ void WindowBackend::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_RESIZED:
+            if (e.window.data1 != setW_ || e.window.data2 != setH_) userSized_ = true;
+            redraw();
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:

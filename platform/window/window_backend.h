@@ -74,6 +74,7 @@ private:
     void redraw();  // the texture to the window, letterboxed
     const BitmapFont& fontFor(int w, int h);
     void queueSquare(int hz, int ms);
+    void fittingSize(int srcW, int srcH, int& w, int& h) const;
 
     WindowOptions opt_;
     SDL_Window* win_ = nullptr;
@@ -90,6 +91,8 @@ private:
     bool curVisible_ = false;
     int frames_ = 0;
     bool closed_ = false;
+    bool userSized_ = false;     // the player resized the window: it keeps that size
+    int setW_ = 0, setH_ = 0;    // the size the program last gave the window
 };
 
 // Writes 0xRRGGBB pixels as an 8-bit RGB PNG. False with a reason on failure.
