@@ -157,7 +157,8 @@ std::optional<BitmapFont> BitmapFont::forCell(int w, int h, const std::string& d
     }
     if (w == 8 && h == 8 && f->width_ == 6 && f->height_ == 12) {
         // Rows 2..9 hold the capitals and the small letters; a glyph that reaches below them
-        // (g, p, y, "_", ",") and starts low enough moves up so that its tail shows. The glyph
+        // (g, p, y, "_", ",") and starts low enough moves up so that its tail shows, and one
+        // that sits above them moves down. The glyph
         // moves one column right so that neighbours keep a blank column between them.
         for (auto& rows : f->glyphs_) {
             int first = 12, last = -1;
@@ -166,12 +167,20 @@ std::optional<BitmapFont> BitmapFont::forCell(int w, int h, const std::string& d
                 first = std::min(first, y);
                 last = y;
             }
-            const int top = last >= 10 ? std::clamp(std::min(first, last - 7), 2, 4) : 2;
+            int top = 2;
+            if (last >= 10) top = std::clamp(std::min(first, last - 7), 2, 4);
+            else if (first < 2) top = std::clamp(std::max(first, last - 7), 0, 2);  // "`"
             std::vector<uint32_t> cut(8);
             for (int y = 0; y < 8; ++y)
                 cut[static_cast<size_t>(y)] = rows[static_cast<size_t>(y + top)] << 1;
             rows = std::move(cut);
         }
+        // Line and block drawing reaches both edges of the cell, so that lines join.
+        std::vector<bool> joins(f->glyphs_.size(), false);
+        for (const auto& [ch, g] : f->index_) joins[g] = joins[g] || isLineDrawing(ch);
+        for (size_t g = 0; g < f->glyphs_.size(); ++g)
+            if (joins[g])
+                for (uint32_t& row : f->glyphs_[g]) row |= (row & 0x40u) << 1 | (row & 0x02u) >> 1;
         f->width_ = 8;
         f->height_ = 8;
         f->blank_.assign(8, 0);
