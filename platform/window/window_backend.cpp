@@ -66,11 +66,34 @@ Key translate(const SDL_Keysym& k) {
     return Key::none();
 }
 
+// Starts SDL's video on a screen someone can see: the X or Wayland display named in the
+// environment, else the console's own graphics. The invisible drivers (offscreen, dummy) are
+// used only when SDL_VIDEODRIVER asks for them: a window nobody sees would wait forever.
+bool initVideo() {
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != 0;
+    };
+    if (!set("SDL_VIDEODRIVER")) {
+        if (set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+        else if (set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (!set("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WindowBackend::available() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!initVideo()) return false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
@@ -86,8 +109,14 @@ WindowBackend::WindowBackend(const WindowOptions& o) : opt_(o) {
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!initVideo()) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        if ((x == nullptr || *x == 0) && (wl == nullptr || *wl == 0))
+            throw WindowError("korvalis: cannot open a window: no display to open it on "
+                              "(DISPLAY is not set)");
         throw WindowError(std::string("korvalis: cannot open a window: ") + SDL_GetError());
+    }
     // The first size: the text screen (640 x 400) scaled as large as fits 70% of the desktop.
     int w = 640, h = 400;
     fittingSize(640, 400, w, h);
