@@ -126,6 +126,8 @@ protected:
         }
         std::string why;
         if (!Xvfb::start(why)) FAIL() << why;
+        // Sound goes nowhere, through the same queue: the tests make no noise on a desktop.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     static void TearDownTestSuite() { Xvfb::stop(); }
     void SetUp() override {
