@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,19 +23,25 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/replay_backend.h"
 #include "platform/tty/tty_backend.h"
+#include "platform/window/window_backend.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: korvalis [--ui=auto|tty|window] [--seed=N] [--fast] [--top-left] [--record=FILE]\n"
+    "                [--aspect] [--phosphor=white|green|amber]\n"
     "                [--replay=FILE [--ui=none]] [--help] [--version]";
 
 constexpr const char* kHelp =
     "Korvalis: surface naval battles, played at the keyboard.\n"
     "\n"
     "Options:\n"
-    "  --ui=auto|tty|window  where to play: auto and tty use this terminal (the default);\n"
-    "                        the window interface is not available yet\n"
+    "  --ui=auto|tty|window  where to play: tty in this terminal, window in a window of the\n"
+    "                        desktop; auto (the default) opens the window when started\n"
+    "                        without a terminal and a display is there, else the terminal\n"
+    "  --aspect              window: show every screen at 4:3, as its monitor did\n"
+    "  --phosphor=COLOUR     window: the two-colour screens in white (the default), green\n"
+    "                        or amber\n"
     "  --seed=N              start the random numbers from N (a whole number), so a battle\n"
     "                        plays the same again; otherwise the time of day is used\n"
     "  --fast                pauses and tones take no time\n"
@@ -53,7 +61,9 @@ constexpr const char* kHelp =
     "\n"
     "Scenarios (.kv), land files (.lnd) and KV.CFG are read from the current directory.\n"
     "In a terminal too small for the screen, make the window larger or press Esc to leave.\n"
-    "At \"Enter Command\", Ctrl-P shows the messages of the battle so far.\n";
+    "At \"Enter Command\", Ctrl-P shows the messages of the battle so far.\n"
+    "In the window: Alt+Enter switches full screen, F12 saves a picture of the screen (PNG,\n"
+    "in the current directory), closing the window ends the program without a save.\n";
 
 enum class Ui { Auto, Tty, Window, None };
 
@@ -115,7 +125,8 @@ void showReplayEnd(kv::Display& display, kv::Backend& backend, const std::string
         if (!backend.readKey(-1).empty()) return;
 }
 
-int replay(const std::string& path, Ui ui, bool fast, bool topLeft) {
+int replay(const std::string& path, Ui ui, bool fast, bool topLeft,
+           const std::optional<kv::WindowOptions>& window) {
     kv::Recording rec;
     std::string error;
     if (!kv::loadRecording(path, rec, error)) {
@@ -134,6 +145,23 @@ int replay(const std::string& path, Ui ui, bool fast, bool topLeft) {
     ro.fast = fast;
     ro.keyDelayMs = fast ? 0 : 120;  // typing a person can follow
     kv::ReplayOutcome o;
+    if (window) {
+        try {
+            kv::WindowBackend screen(*window);
+            o = kv::replayRecording(rec, display, screen, ro);
+            if (o.end != kv::ReplayOutcome::End::Interrupted)
+                showReplayEnd(display, screen, o.end == kv::ReplayOutcome::End::Finished
+                                                   ? "End of the replay"
+                                                   : "Replay stopped: " + o.message);
+        } catch (const kv::WindowError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        } catch (const kv::PlayerLeft&) {
+            return 1;  // the window closed before the end
+        }
+        std::fprintf(stderr, "korvalis: %s\n", o.message.c_str());
+        return replayStatus(o);
+    }
     try {
         kv::TtyBackend screen;
         setUpTerminal(screen, topLeft);
@@ -154,6 +182,45 @@ int replay(const std::string& path, Ui ui, bool fast, bool topLeft) {
     return replayStatus(o);
 }
 
+// Whether --ui=auto plays in a window: started without a terminal (from a desktop menu) and a
+// display to open it on.
+bool autoChoosesWindow() {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return false;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if ((x == nullptr || *x == 0) && (wl == nullptr || *wl == 0)) return false;
+    return kv::WindowBackend::available();
+}
+
+// The game in a window. Closing the window ends it as leaving does: no save, status 0.
+int playInWindow(kv::ProgramOptions opts, const kv::WindowOptions& wo, kv::Recorder& recorder,
+                 bool recording) {
+    kv::Display display;
+    int status = 0;
+    try {
+        kv::WindowOptions o = wo;
+        o.sound = !opts.fast;
+        kv::WindowBackend window(o);
+        kv::KeyRecordingBackend rec(window, [&recorder](const kv::Key& k) { recorder.key(k); });
+        kv::Backend& backend = recording ? static_cast<kv::Backend&>(rec) : window;
+        kv::Console con(display, backend);
+        con.setFast(opts.fast);
+        try {
+            status = kv::runProgram(con, opts);
+            if (recording) recorder.finish();
+        } catch (const kv::PlayerLeft&) {
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "korvalis: fatal error: %s\n", e.what());
+            return 1;
+        }
+    } catch (const kv::WindowError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +228,7 @@ int main(int argc, char** argv) {
     Ui ui = Ui::Auto;
     std::string recordTo, replayFrom, recordFolder;
     bool topLeft = false;
+    kv::WindowOptions windowOpts;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -175,6 +243,14 @@ int main(int argc, char** argv) {
             opts.fast = true;
         } else if (a == "--top-left") {
             topLeft = true;
+        } else if (a == "--aspect") {
+            windowOpts.aspect = true;
+        } else if (a.starts_with("--phosphor=")) {
+            const std::string_view v = a.substr(11);
+            if (v == "white") windowOpts.phosphor = kv::Phosphor::White;
+            else if (v == "green") windowOpts.phosphor = kv::Phosphor::Green;
+            else if (v == "amber") windowOpts.phosphor = kv::Phosphor::Amber;
+            else return refuse("unknown phosphor '" + std::string(v) + "' (white, green or amber)");
         } else if (a.starts_with("--ui=")) {
             const std::string_view v = a.substr(5);
             if (v == "auto") ui = Ui::Auto;
@@ -203,22 +279,20 @@ int main(int argc, char** argv) {
     if (!replayFrom.empty()) {
         if (!recordTo.empty()) return refuse("--record and --replay cannot be used together");
         if (opts.seed) return refuse("--seed cannot be used with --replay: the recording holds its seeds");
+        if (ui == Ui::Auto && autoChoosesWindow()) ui = Ui::Window;
         if (ui == Ui::Window) {
-            std::fprintf(stderr, "korvalis: the window interface is not available yet\n");
-            return 2;
+            windowOpts.sound = !opts.fast;
+            return replay(replayFrom, ui, opts.fast, topLeft, windowOpts);
         }
         if (ui != Ui::None && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
             std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal (or --ui=none)\n");
             return 2;
         }
-        return replay(replayFrom, ui, opts.fast, topLeft);
+        return replay(replayFrom, ui, opts.fast, topLeft, std::nullopt);
     }
     if (ui == Ui::None) return refuse("--ui=none is only for --replay");
-    if (ui == Ui::Window) {
-        std::fprintf(stderr, "korvalis: the window interface is not available yet\n");
-        return 2;
-    }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (ui == Ui::Auto && autoChoosesWindow()) ui = Ui::Window;
+    if (ui != Ui::Window && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
         std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal\n");
         return 2;
     }
@@ -243,6 +317,8 @@ int main(int argc, char** argv) {
         }
         opts.observer = &recorder;
     }
+
+    if (ui == Ui::Window) return playInWindow(opts, windowOpts, recorder, !recordTo.empty());
 
     kv::Display display;
     int status = 0;

@@ -25,9 +25,13 @@ for bad in --bogus -x --seed=abc --seed= --ui=paper extra; do
     grep -q "^usage: korvalis" <<<"$err" || kv_fail "$bad: no usage line on stderr: '$err'"
 done
 
+# No display to open a window on: one clear line, status 2. Auto plays in the terminal then.
+unset DISPLAY WAYLAND_DISPLAY
 run --ui=window
-[ "$rc" = 2 ] && [ "$err" = "korvalis: the window interface is not available yet" ] ||
+[ "$rc" = 2 ] && [ "$(wc -l <"$KV_DIR/err")" = 1 ] && grep -q "^korvalis: cannot open a window" <<<"$err" ||
     kv_fail "--ui=window: rc $rc, err '$err'"
+run --phosphor=blue
+[ "$rc" = 2 ] || kv_fail "--phosphor=blue: exit status $rc, expected 2"
 
 # No terminal: standard input and output are not terminals here.
 for ui in "" --ui=tty --ui=auto; do
