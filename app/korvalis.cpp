@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files.h"
 #include "flow/program.h"
 #include "flow/recording.h"
 #include "platform/console.h"
@@ -216,6 +217,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal\n");
         return 2;
     }
+
+    // Temporary files of saves ended midway by an earlier game (its process gone) are cleared.
+    kv::removeLeftTemporaries(".");
 
     // A recording is started before the terminal, so that a file that cannot be written is
     // said plainly.

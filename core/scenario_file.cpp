@@ -184,7 +184,7 @@ std::string firstFault(const StoredField<R> (&fields)[N], const R& rec) {
 // ---------------------------------------------------------------- decode
 
 bool decodeScenario(std::span<const uint8_t> bytes, const std::string& fileLabel,
-                    BattleState& out, std::string& error) {
+                    BattleState& out, std::string& error, size_t* used) {
     clearBattleState(out);
     auto fail = [&](const std::string& what) {
         error = fileLabel + ": " + what;
@@ -249,6 +249,7 @@ bool decodeScenario(std::span<const uint8_t> bytes, const std::string& fileLabel
             return fail("spread " + std::to_string(k) + ": target " + numberText(t.target) +
                         " is not a ship of this file");
     }
+    if (used) *used = r.pos();
     return true;
 }
 

@@ -92,6 +92,12 @@ cp "$src/scenarios/training.lnd" "$work/"
 expect 0 "check warn.toml" -- "$tool" check "$work/warn.toml"
 grep -q 'warning: ship 2 (TARGET): has no guns and no torpedoes' "$work/out" || fail "no warning: $(cat "$work/out")"
 
+# Bytes after the last record: the file still loads, and the check warns of them.
+{ cat "$work/training.kv"; printf 'JUNK\n'; } >"$work/tail.kv"
+expect 0 "check tail.kv" -- "$tool" check "$work/tail.kv"
+grep -q 'warning: 5 bytes after the last record are not part of the battle' "$work/out" ||
+    fail "no warning of the bytes after the records: $(cat "$work/out")"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,19 @@ TEST(SaveGame, ABundledScenarioIsRefusedAndKeptByteForByte) {
     EXPECT_NE(text("training2.kv"), "the player's");
 }
 
-TEST(SaveGame, ARefusalOfALongNameStillSaysWhy) {
+TEST(SaveGame, AnyNameTheSystemAllowsIsSavedAndALongerOneIsRefusedSayingWhy) {
     Save t;
-    const std::string name(250, 'L');  // the file name is longer than the system allows
-    const std::string line = t.save(name);
-    EXPECT_EQ(line.rfind("Not saved: cannot create a file here (", 0), 0u) << line;
-    EXPECT_NE(line.find("): LLLL"), std::string::npos) << line;
-    EXPECT_EQ(line.size(), 80u);
+    const std::string allowed(252, 'L');  // with ".kv", the longest name the system allows
+    const std::string line = t.save(allowed);
+    EXPECT_EQ(line.rfind("Saved as LLLL", 0), 0u) << line;
+    EXPECT_EQ(kvtest::TempDir::names(), std::vector<std::string>{allowed + ".kv"});
+    std::filesystem::remove(allowed + ".kv");
+
+    const std::string longer(300, 'L');
+    const std::string refused = t.save(longer);
+    EXPECT_EQ(refused.rfind("Not saved: cannot ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("): LLLL"), std::string::npos) << refused;
+    EXPECT_EQ(refused.size(), 80u);
     EXPECT_TRUE(kvtest::TempDir::names().empty());
 }
 
