@@ -35,9 +35,16 @@ int readConfig() {
     std::vector<unsigned char> bytes;
     std::string error;
     if (!readWholeFile(*name, MAX_CONFIG_BYTES, bytes, error)) return 0;
-    std::string text(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
+    return configModeFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                               bytes.size()));
+}
+
+int configModeFromText(std::string_view whole) {
+    std::string text(whole.substr(0, 64));
     // Text written on old systems ends with the end-of-file mark: nothing after it counts.
     text.resize(std::min(text.size(), text.find('\x1a')));
+    // Only the first item counts: blanks and line ends before it are skipped, and it ends at a
+    // blank, a comma or a line end.
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return 0;
     const size_t end = text.find_first_of(" \t\r\n,", start);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -252,6 +253,27 @@ long temporaryOwner(const std::string& name) {
 bool processIsGone(long pid) {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return true;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool canCreateFilesIn(const std::string& dir) {
+    const std::string probe =
+        (fs::path(dir.empty() ? "." : dir) / (std::string(TEMP_PREFIX) + std::to_string(::getpid()) +
+                                             "-probe"))
+            .string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string playerDataDir() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return (fs::path(data) / "korvalis").string();
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return (fs::path(home) / ".local" / "share" / "korvalis").string();
+    return {};
 }
 
 int removeLeftTemporaries(const std::string& dir) {

@@ -44,6 +44,13 @@ bool processIsGone(long pid);
 // Returns how many were removed.
 int removeLeftTemporaries(const std::string& dir);
 
+// Whether a new file can be made in `dir` (tried with a temporary file, removed at once): not
+// in a read-only folder, as a game installed for the whole system may be started from.
+bool canCreateFilesIn(const std::string& dir);
+// The player's own folder for saves: $XDG_DATA_HOME/korvalis, else ~/.local/share/korvalis;
+// empty when neither is known.
+std::string playerDataDir();
+
 // Test seam: the rename used by writeFileAtomically (std::rename when null). Returns the
 // previous one.
 using RenameFunction = int (*)(const char* from, const char* to);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -303,7 +304,12 @@ bool loadScenario(BattleState& s, const std::string& name, std::string& error) {
         error = label + ": not a file name in this directory";
         return false;
     }
-    const auto found = findFileNoCase(".", name + ".kv");
+    // A save made in the player's own folder (when the current one could not be written).
+    auto found = findFileNoCase(".", name + ".kv");
+    if (!found && !playerDataDir().empty()) {
+        if (const auto saved = findFileNoCase(playerDataDir(), name + ".kv"))
+            found = (std::filesystem::path(playerDataDir()) / *saved).string();
+    }
     if (!found) {
         error = label + ": no such file";
         return false;
