@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files.h"
 #include "flow/program.h"
 #include "flow/recording.h"
 #include "flow/recording_folder.h"
@@ -296,6 +297,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal\n");
         return 2;
     }
+
+    // Temporary files of saves ended midway by an earlier game (its process gone) are cleared.
+    kv::removeLeftTemporaries(".");
 
     // A recording is started before the terminal, so that a file that cannot be written is
     // said plainly.

@@ -156,11 +156,17 @@ int checkScenarioFile(const std::string& path, bool isText) {
         std::vector<unsigned char> bytes;
         if (!readFile(path, MAX_SCENARIO_BYTES + 1, bytes)) return 1;
         std::string error;
-        if (!decodeScenario(bytes, path, s, error)) {
+        size_t used = 0;
+        if (!decodeScenario(bytes, path, s, error, &used)) {
             std::cout << error << '\n';
             return 1;
         }
         checkScenario(s, notes);
+        // The game reads such a file, but what follows the last record is not part of it.
+        if (used < bytes.size())
+            notes.push_back({0, true,
+                             std::to_string(bytes.size() - used) +
+                                 " bytes after the last record are not part of the battle"});
         ok = true;
     }
     if (ok) checkScenarioLand(path, s, isText ? &lines : nullptr, notes);

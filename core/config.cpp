@@ -1,12 +1,13 @@
 // The configuration file "KV.CFG": one number, the display mode.
 #include "core/config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "core/files.h"
 #include "platform/console.h"
@@ -16,6 +17,7 @@ namespace kv {
 namespace {
 
 constexpr const char* kConfigName = "KV.CFG";
+constexpr size_t MAX_CONFIG_BYTES = 1 << 16;
 
 // The name of the configuration file in the current directory, matched without regard to case.
 std::optional<std::string> existingConfig() {
@@ -29,13 +31,20 @@ std::optional<std::string> existingConfig() {
 int readConfig() {
     const auto name = existingConfig();
     if (!name) return 0;
-    std::ifstream in(*name, std::ios::binary);
-    if (!in) return 0;
+    // Read without waiting: a pipe or a device by that name is not a configuration.
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!readWholeFile(*name, MAX_CONFIG_BYTES, bytes, error)) return 0;
+    return configModeFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                               bytes.size()));
+}
+
+int configModeFromText(std::string_view whole) {
+    std::string text(whole.substr(0, 64));
+    // Text written on old systems ends with the end-of-file mark: nothing after it counts.
+    text.resize(std::min(text.size(), text.find('\x1a')));
     // Only the first item counts: blanks and line ends before it are skipped, and it ends at a
     // blank, a comma or a line end.
-    std::string text(64, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return 0;
     const size_t end = text.find_first_of(" \t\r\n,", start);

@@ -3,6 +3,7 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -91,38 +93,41 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<unsigne
         error = "no such file";
         return false;
     }
+    // A pipe, a device or a folder is refused before it is opened (opening some of them waits
+    // for a writer or has effects of its own); the check is made again on what was opened.
     if (!fs::is_regular_file(status)) {
         error = "not a regular file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         error = std::string("cannot be opened (") + std::strerror(errno) + ")";
         return false;
     }
-    const auto onDisk = fs::file_size(path, ec);
-    if (!ec && onDisk > maxBytes) {
-        error = "file is too large (more than " + std::to_string(maxBytes) + " bytes)";
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        out.clear();
+        error = why;
         return false;
-    }
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a regular file");
+    const std::string tooLarge =
+        "file is too large (more than " + std::to_string(maxBytes) + " bytes)";
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return fail(tooLarge);
     // Read in pieces until the end: the file may have changed size since it was measured.
-    char chunk[65536];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        const auto got = static_cast<size_t>(in.gcount());
-        if (in.bad()) break;
-        if (out.size() + got > maxBytes) {
-            out.clear();
-            error = "file is too large (more than " + std::to_string(maxBytes) + " bytes)";
-            return false;
+    unsigned char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::string("read error (") + std::strerror(errno) + ")");
         }
+        if (got == 0) break;
+        if (out.size() + static_cast<size_t>(got) > maxBytes) return fail(tooLarge);
         out.insert(out.end(), chunk, chunk + got);
     }
-    if (in.bad()) {
-        out.clear();
-        error = "read error";
-        return false;
-    }
+    ::close(fd);
     if (fileReadObserver()) fileReadObserver()(path, out);
     return true;
 }
@@ -169,12 +174,19 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     static std::atomic<unsigned> serial{0};
 
-    // A new temporary file beside the target (created with the usual permissions).
+    // Only a regular file is ever replaced: a pipe or a device of that name stays as it is.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = "not a regular file";
+        return false;
+    }
+    // A new temporary file beside the target (created with the usual permissions). Its name is
+    // short whatever the target's, so that any name the disk allows can be saved.
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (dir / ("." + target.filename().string() + ".tmp" +
-                       std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+        temp = (dir / (std::string(TEMP_PREFIX) + std::to_string(::getpid()) + "-" +
+                       std::to_string(serial++)))
                    .string();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
@@ -210,6 +222,73 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
         ::close(dirFd);
     }
     return true;
+}
+
+namespace {
+
+// The process id in a left-behind temporary name: ".kvtmp-PID-N", or ".NAME.tmpPID-N" as
+// earlier versions named them. 0 when the name is neither.
+long temporaryOwner(const std::string& name) {
+    auto digitsThenDashNumber = [](std::string_view rest) -> long {
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+        long pid = 0;
+        for (size_t k = 0; k < rest.size(); ++k) {
+            if (k == dash) continue;
+            if (rest[k] < '0' || rest[k] > '9') return 0;
+            if (k < dash) pid = std::min(pid * 10 + (rest[k] - '0'), 1L << 40);
+        }
+        return pid;
+    };
+    if (name.starts_with(TEMP_PREFIX))
+        return digitsThenDashNumber(std::string_view(name).substr(std::strlen(TEMP_PREFIX)));
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const size_t mark = name.rfind(".tmp");
+    if (mark == std::string::npos || mark == 0) return 0;
+    return digitsThenDashNumber(std::string_view(name).substr(mark + 4));
+}
+
+}  // namespace
+
+bool processIsGone(long pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool canCreateFilesIn(const std::string& dir) {
+    const std::string probe =
+        (fs::path(dir.empty() ? "." : dir) / (std::string(TEMP_PREFIX) + std::to_string(::getpid()) +
+                                             "-probe"))
+            .string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string playerDataDir() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return (fs::path(data) / "korvalis").string();
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return (fs::path(home) / ".local" / "share" / "korvalis").string();
+    return {};
+}
+
+int removeLeftTemporaries(const std::string& dir) {
+    int removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const long pid = temporaryOwner(name);
+        std::error_code ec2;
+        if (pid == 0 || !it->is_regular_file(ec2) || it->is_symlink(ec2)) continue;
+        if (!processIsGone(pid) || pid == ::getpid()) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace kv

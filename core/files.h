@@ -34,6 +34,23 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::vector<unsigne
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& error);
 
+// The start of the temporary files writeFileAtomically makes: ".kvtmp-PID-N".
+inline constexpr const char* TEMP_PREFIX = ".kvtmp-";
+
+// True when no process has the id `pid` (a process of another user still counts as there).
+bool processIsGone(long pid);
+// Removes from `dir` the temporary files a save left behind when its process was ended midway
+// (".kvtmp-PID-N", and ".NAME.tmpPID-N" of earlier versions), only those whose process is gone.
+// Returns how many were removed.
+int removeLeftTemporaries(const std::string& dir);
+
+// Whether a new file can be made in `dir` (tried with a temporary file, removed at once): not
+// in a read-only folder, as a game installed for the whole system may be started from.
+bool canCreateFilesIn(const std::string& dir);
+// The player's own folder for saves: $XDG_DATA_HOME/korvalis, else ~/.local/share/korvalis;
+// empty when neither is known.
+std::string playerDataDir();
+
 // Test seam: the rename used by writeFileAtomically (std::rename when null). Returns the
 // previous one.
 using RenameFunction = int (*)(const char* from, const char* to);

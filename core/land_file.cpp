@@ -3,6 +3,7 @@
 // x is 99 names another land file to read instead.
 #include "core/land_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -69,6 +70,41 @@ private:
     int line_ = 1;
 };
 
+// Whether a well-formed number (digits, an optional point, an optional exponent with E) is
+// below 1 in size, judged from its digits alone: it may lie beyond the range of any floating
+// type.
+bool belowOne(std::string_view t) {
+    size_t k = 0;
+    if (k < t.size() && (t[k] == '-' || t[k] == '+')) ++k;
+    // The power of ten of the first non-zero digit, before the exponent.
+    long long lead = 0;
+    bool found = false, afterPoint = false;
+    long long intDigits = 0, zerosAfterPoint = 0;
+    for (; k < t.size() && t[k] != 'e' && t[k] != 'E'; ++k) {
+        if (t[k] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!found && t[k] != '0') {
+            found = true;
+            lead = afterPoint ? -(zerosAfterPoint + 1) : 0;
+        }
+        if (found && !afterPoint) ++intDigits;
+        if (!found && afterPoint) ++zerosAfterPoint;
+    }
+    if (!found) return true;  // zero
+    if (!afterPoint || intDigits > 0) lead = intDigits - 1;
+    long long exponent = 0;
+    if (k < t.size()) {
+        ++k;
+        bool negative = false;
+        if (k < t.size() && (t[k] == '-' || t[k] == '+')) negative = t[k++] == '-';
+        for (; k < t.size(); ++k) exponent = std::min(exponent * 10 + (t[k] - '0'), 1000000000LL);
+        if (negative) exponent = -exponent;
+    }
+    return lead + exponent < 0;
+}
+
 // A number as the files write them: sign, digits, a point, an exponent with E or D, and an
 // optional type mark ! or #.
 bool parseFloat(std::string_view s, float& out) {
@@ -98,10 +134,8 @@ bool parseFloat(std::string_view s, float& out) {
     if (k != t.size()) return false;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     if (ec == std::errc::result_out_of_range) {
-        // Too small for a single is zero; too large is refused.
-        double d = 0;
-        std::from_chars(t.data(), t.data() + t.size(), d);
-        if (!(std::fabs(d) < 1)) return false;
+        // Too small for a single is zero; too large is refused, however large.
+        if (!belowOne(t)) return false;
         out = 0;
         return true;
     }
@@ -126,6 +160,8 @@ std::string shown(std::string_view item) {
 // `redirect` set and the tables empty.
 bool parse(std::string_view text, const std::string& label, LandTables& t,
            std::string* redirect, std::string& error) {
+    // Text written on old systems ends with the end-of-file mark: nothing after it counts.
+    text = text.substr(0, text.find('\x1a'));
     Tokens in(text);
     auto fail = [&](int line, const std::string& what) {
         error = label + ": line " + std::to_string(line) + ": " + what;

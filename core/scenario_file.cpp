@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -184,7 +185,7 @@ std::string firstFault(const StoredField<R> (&fields)[N], const R& rec) {
 // ---------------------------------------------------------------- decode
 
 bool decodeScenario(std::span<const uint8_t> bytes, const std::string& fileLabel,
-                    BattleState& out, std::string& error) {
+                    BattleState& out, std::string& error, size_t* used) {
     clearBattleState(out);
     auto fail = [&](const std::string& what) {
         error = fileLabel + ": " + what;
@@ -249,6 +250,7 @@ bool decodeScenario(std::span<const uint8_t> bytes, const std::string& fileLabel
             return fail("spread " + std::to_string(k) + ": target " + numberText(t.target) +
                         " is not a ship of this file");
     }
+    if (used) *used = r.pos();
     return true;
 }
 
@@ -302,7 +304,12 @@ bool loadScenario(BattleState& s, const std::string& name, std::string& error) {
         error = label + ": not a file name in this directory";
         return false;
     }
-    const auto found = findFileNoCase(".", name + ".kv");
+    // A save made in the player's own folder (when the current one could not be written).
+    auto found = findFileNoCase(".", name + ".kv");
+    if (!found && !playerDataDir().empty()) {
+        if (const auto saved = findFileNoCase(playerDataDir(), name + ".kv"))
+            found = (std::filesystem::path(playerDataDir()) / *saved).string();
+    }
     if (!found) {
         error = label + ": no such file";
         return false;

@@ -19,8 +19,10 @@ inline constexpr const char* NO_LAND = "NONE    ";
 
 // Decodes a whole file's bytes into `out` (cleared first). On a fault returns false and sets
 // `error` to one line naming the file and the fault ("BISMARCK.KV: file ends inside ship 3 of 4").
+// `used`, when given, gets the number of bytes the records took: any after them are not part of
+// the battle (the game ignores them; the scenario tool warns of them).
 bool decodeScenario(std::span<const uint8_t> bytes, const std::string& fileLabel,
-                    BattleState& out, std::string& error);
+                    BattleState& out, std::string& error, size_t* used = nullptr);
 // Encodes the stored fields as a save writes them (spreads in use, compact, times relative to
 // battleTime; landFileName "NONE    " when empty). `warnings` gets one line per value clamped
 // to its 16-bit field.

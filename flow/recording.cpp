@@ -1,7 +1,9 @@
 // Recorded battles: the text form, the recorder, the replayer and the replay's own directory.
 #include "flow/recording.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <type_traits>
 
 #include "core/config.h"
+#include "core/files.h"
 #include "core/ship_fields.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -417,8 +420,28 @@ void Recorder::line(const std::string& body) {
 }
 
 bool Recorder::start(const std::string& path, std::string& error) {
-    out_ = std::fopen(path.c_str(), "wb");
+    // Only a regular file is written: a pipe with no reader would wait for ever, and a device
+    // is not a recording.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC |
+                                            O_NOCTTY, 0666);
+    if (fd < 0) {
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a regular file";
+        return false;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out_ = ::fdopen(fd, "wb");
     if (!out_) {
+        ::close(fd);
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
@@ -594,10 +617,45 @@ ReplayDirectory::~ReplayDirectory() {
     fs::remove_all(dir_, ec);
 }
 
+namespace {
+
+constexpr std::string_view kReplayPrefix = "korvalis-replay-";
+
+// Folders of replays whose process was ended by a signal ("korvalis-replay-PID-XXXXXX"): only
+// this user's, only those whose process is gone.
+void removeLeftReplayDirectories(const fs::path& base) {
+    std::error_code ec;
+    fs::directory_iterator it(base, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(kReplayPrefix)) continue;
+        const std::string_view rest = std::string_view(name).substr(kReplayPrefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || rest.size() - dash != 7) continue;
+        long pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9';
+            pid = std::min(pid * 10 + (c - '0'), 1L << 40);
+        }
+        struct stat st {};
+        if (!digits || ::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid() || !processIsGone(pid))
+            continue;
+        std::error_code ec2;
+        fs::remove_all(it->path(), ec2);
+    }
+}
+
+}  // namespace
+
 bool ReplayDirectory::enter(const Recording& r, std::string& error) {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    std::string pattern = ((ec ? fs::path("/tmp") : base) / "korvalis-replay-XXXXXX").string();
+    removeLeftReplayDirectories(ec ? fs::path("/tmp") : base);
+    std::string pattern = ((ec ? fs::path("/tmp") : base) /
+                           (std::string(kReplayPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
+                              .string();
     if (mkdtemp(pattern.data()) == nullptr) {
         error = "cannot make a directory for the replay (" + std::string(std::strerror(errno)) + ")";
         return false;

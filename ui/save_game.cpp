@@ -2,7 +2,9 @@
 // ever destroying the old file first.
 #include "ui/save_game.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/files.h"
@@ -52,8 +54,23 @@ void saveGame(Game& g) {
         refuseBundled(g, name);
         return;
     }
+    // A folder that cannot be written (a game installed for the whole system) sends the saves
+    // to the player's own folder, said once.
+    std::string dir = ".";
+    if (!canCreateFilesIn(".")) {
+        const std::string data = playerDataDir();
+        std::error_code ec;
+        if (!data.empty() && (std::filesystem::create_directories(data, ec), canCreateFilesIn(data))) {
+            static bool told = false;
+            if (!told) printRow(g, "This folder cannot be written: saves go to " + data);
+            told = true;
+            dir = data;
+        }
+    }
     // An existing file whose name differs only in case is replaced, not joined by a second.
-    const std::string fileName = findFileNoCase(".", name + ".kv").value_or(name + ".kv");
+    const std::string found = findFileNoCase(dir, name + ".kv").value_or(name + ".kv");
+    const std::string fileName =
+        dir == "." ? found : (std::filesystem::path(dir) / found).string();
 
     if (g.s.landFileName.empty()) g.s.landFileName = NO_LAND;
     std::vector<std::string> warnings;

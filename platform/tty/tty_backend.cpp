@@ -173,19 +173,30 @@ void restoreTerminal() {
     }
 }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+// Every signal whose default action ends the process. SIGXFSZ is not among them: it is ignored,
+// so that a save beyond the file size limit fails and says so while the battle goes on.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE,
                             SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_oldAction[NSIG];
 std::terminate_handler g_oldTerminate = nullptr;
 
 bool isFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
-extern "C" void onFatalSignal(int sig) {
+extern "C" void onFatalSignal(int sig, siginfo_t* info, void* /*context*/) {
     restoreTerminal();
-    // Hand the signal to whoever had it before (usually the default: end the process).
-    sigaction(sig, &g_oldAction[sig], nullptr);
-    // A fault repeats by itself when the instruction runs again; the others are sent again.
-    if (!isFault(sig)) raise(sig);
+    // A fault of the program itself repeats when the instruction runs again, and goes to whoever
+    // had the signal before (usually the default: end the process). Any other signal, a fault
+    // sent by another process included, takes its default action: the process ends by it.
+    const bool sent = info == nullptr || info->si_code <= 0;
+    if (isFault(sig) && !sent) {
+        sigaction(sig, &g_oldAction[sig], nullptr);
+        return;
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
 }
 
 void onTerminate() {
@@ -205,11 +216,12 @@ void installExitPaths() {
         if (old.sa_handler == SIG_IGN && !isFault(sig)) continue;
         g_oldAction[sig] = old;
         struct sigaction sa {};
-        sa.sa_handler = onFatalSignal;
+        sa.sa_sigaction = onFatalSignal;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0;
+        sa.sa_flags = SA_SIGINFO;
         sigaction(sig, &sa, nullptr);
     }
+    signal(SIGXFSZ, SIG_IGN);
     std::atexit(restoreTerminal);
     g_oldTerminate = std::set_terminate(onTerminate);
 }

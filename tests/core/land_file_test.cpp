@@ -62,6 +62,9 @@ TEST(LandFile, SectionsSeparatorsAndTheZeroTriple) {
         {"only blank lines, CR LF", "\r\n  \r\n", {}, {}},
         {"99 later in a section is only a separator", "1,2\n99,5\n", {{1, 2}, {99, 5}}, {}},
         {"number forms", "+1.,-.5\n2D1 1e-50\n", {{1, -0.5f}, {20, 0}}, {}},
+        {"too small for any type is zero", "1e-999,-0.0001e-400\n", {{0, 0}}, {}},
+        {"the end-of-file mark ends the text", "1,2\n3,4\n\x1a", {{1, 2}, {3, 4}}, {}},
+        {"nothing after the mark counts", "1,2\x1a\x1a" "3,junk", {{1, 2}}, {}},
     };
     for (const Case& c : cases) {
         auto s = std::make_unique<BattleState>();
@@ -86,6 +89,12 @@ TEST(LandFile, InvalidTextIsRefusedNamingTheLineAndFault) {
         {"1,1\n99,0\n3,3,1\n4,4,x1\n", "line 4: \"x1\" is not a number"},
         {"1,2\n3,4e99\n", "line 2: \"4e99\" is not a number"},
         {"1,2\n3,1e39\n", "line 2: \"1e39\" is not a number"},
+        // Beyond the range of a double, too large is refused all the same.
+        {"1,2\n3,1e999\n", "line 2: \"1e999\" is not a number"},
+        {"1,2\n-1e999,3\n", "line 2: \"-1e999\" is not a number"},
+        {"1,2\n3," + std::string(400, '7') + "\n", "line 2: \"77777777777777777777\" is not a number"},
+        {"1,2\n3,0.00" + std::string(400, '7') + "e500\n",
+         "line 2: \"0.007777777777777777\" is not a number"},
         {"1,2\n+-3,1\n", "line 2: \"+-3\" is not a number"},
         {"1,2\n3,nan\n", "line 2: \"nan\" is not a number"},
         {hundred + "7,7\n", "line 101: more than 100 coastline entries"},

@@ -425,11 +425,11 @@ TEST(Files, AFailedReplaceLeavesTheOldFileIntact) {
     EXPECT_EQ(TempDir::read("SAVE.kv"), old);
     EXPECT_EQ(TempDir::names(), std::vector<std::string>{"SAVE.kv"});
 
-    // The real rename refused: the target is a directory that holds a file.
+    // A directory of that name is not replaced, nor is what it holds touched.
     fs::create_directory("BUSY.kv");
     TempDir::write("BUSY.kv/inside", old);
     EXPECT_FALSE(writeFileAtomically("BUSY.kv", fresh, error));
-    EXPECT_EQ(error.rfind("cannot replace BUSY.kv (", 0), 0u) << error;
+    EXPECT_EQ(error, "not a regular file");
     EXPECT_EQ(TempDir::read("BUSY.kv/inside"), old);
     EXPECT_EQ(TempDir::names(), (std::vector<std::string>{"BUSY.kv", "SAVE.kv"}));
 

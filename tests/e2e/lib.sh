@@ -2,12 +2,14 @@
 # detached tmux session on a private server, in a fresh temporary folder.
 #
 #   source "$(dirname "$0")/lib.sh" "$@"      # $1: the korvalis binary, $2: the build folder
-#   kv_start [-s COLSxROWS] [-c] [--env NAME=VALUE]... [korvalis options...]
-#                                              (-c: centred in the pane; else at its top-left)
+#   kv_start [-s COLSxROWS] [-c] [-j] [--env NAME=VALUE]... [korvalis options...]
+#                                              (-c: centred in the pane; else at its top-left;
+#                                               -j: under job control, see kv_start)
 #   kv_wait_text "text" [seconds]             kv_wait_at ROW COL "text" [seconds]
 #   kv_keys keys...                            (tmux send-keys: "abc", Enter, Escape, Up, C-c)
 #   kv_row ROW / kv_text_at ROW COL LEN / kv_screen
 #   kv_pid, kv_pane FORMAT, kv_wait_dead [seconds], kv_status, kv_stderr, kv_resize COLS ROWS
+#   kv_stty_same                               (the terminal settings after equal those before)
 #   kv_fail "message"                          (prints the screen, exits 1)
 #   kv_bundled_scenarios, kv_config MODE, kv_training_battle [kv_start options...]
 # The command-line tool tests use no screen; their checks count failures instead:
@@ -61,12 +63,13 @@ kv_fail() {
 kv_start() {
     command -v tmux >/dev/null ||
         { echo "FAIL: tmux is not installed (scripts/setup installs it)" >&2; exit 1; }
-    local cols=80 rows=25 envs=() place=--top-left
+    local cols=80 rows=25 envs=() place=--top-left job=0
     while [ $# -gt 0 ]; do
         case "$1" in
             -s) cols=${2%x*}; rows=${2#*x}; shift 2 ;;
             -c) place=""; shift ;;
             --env) envs+=("$2"); shift 2 ;;
+            -j) job=1; shift ;;
             *) break ;;
         esac
     done
@@ -80,8 +83,17 @@ kv_start() {
     for e in "$@"; do cmd+=" $(printf '%q' "$e")"; done
     # The shell stays as the pane's process and notes how korvalis ended (128 + N: signal N).
     # Its standard error goes to a file (kv_stderr), so nothing races tmux for the last screen.
-    rm -f "$KV_DIR/.status"
-    cmd+=" 2>.stderr; echo \$? >.status"
+    # The terminal's settings before and after (kv_stty_same).
+    rm -f "$KV_DIR/.status" "$KV_DIR/.stty0" "$KV_DIR/.stty1"
+    cmd="stty -g >.stty0; $cmd"
+    if [ "$job" = 1 ]; then
+        # Job control, as in a player's shell: when the game stops, the shell notes its status
+        # and the terminal's settings, then waits for the file .cont.
+        cmd="set -m; $cmd 2>.stderr; echo \$? >.status; stty -g >.stty-stopped;"
+        cmd+=" while [ ! -e .cont ]; do sleep 0.1; done"
+    else
+        cmd+=" 2>.stderr; echo \$? >.status; stty -g >.stty1"
+    fi
     kv_tmux new-session -d -s "$KV_SESSION" -x "$cols" -y "$rows" -c "$KV_DIR" "$cmd" ||
         kv_fail "tmux could not start a session"
 }
@@ -137,6 +149,9 @@ kv_stderr() { cat "$KV_DIR/.stderr" 2>/dev/null; }
 
 # The exit status of korvalis once the pane is dead (128 + N when signal N ended it).
 kv_status() { cat "$KV_DIR/.status" 2>/dev/null; }
+
+# True when the terminal's settings (stty -g) after korvalis ended are those before it started.
+kv_stty_same() { [ -s "$KV_DIR/.stty0" ] && cmp -s "$KV_DIR/.stty0" "$KV_DIR/.stty1"; }
 
 kv_wait_dead() {
     local secs=${1:-10} i

@@ -80,6 +80,12 @@ cp "$src/scenarios/training.lnd" "$work/"
 kv_expect 0 "check warn.toml" -- "$tool" check "$work/warn.toml"
 grep -q 'warning: ship 2 (TARGET): has no guns and no torpedoes' "$work/out" || kv_fault "no warning: $(cat "$work/out")"
 
+# Bytes after the last record: the file still loads, and the check warns of them.
+{ cat "$work/training.kv"; printf 'JUNK\n'; } >"$work/tail.kv"
+kv_expect 0 "check tail.kv" -- "$tool" check "$work/tail.kv"
+grep -q 'warning: 5 bytes after the last record are not part of the battle' "$work/out" ||
+    kv_fault "no warning of the bytes after the records: $(cat "$work/out")"
+
 if [ "$kv_failures" -ne 0 ]; then
     echo "$kv_failures failure(s)"
     exit 1

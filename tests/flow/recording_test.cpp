@@ -2,6 +2,10 @@
 // back; damaged, edited, cut and foreign recordings; the replay's own directory.
 #include "flow/recording.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -302,6 +306,35 @@ TEST_F(RecordingTest, ForeignAndDamagedFilesAreRefusedWithOneLine) {
         EXPECT_EQ(readFile("KV.CFG"), "2\n");
     }
     EXPECT_EQ(fs::current_path(), here);
+}
+
+TEST_F(RecordingTest, AReplayFolderLeftByAnEndedProcessGoesAndAPipeIsNeverRecordedInto) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const fs::path tmp = fs::temp_directory_path();
+    const fs::path left = tmp / ("korvalis-replay-" + std::to_string(child) + "-AbC123");
+    const fs::path live = tmp / ("korvalis-replay-" + std::to_string(getpid()) + "-AbC123");
+    fs::create_directories(left / "sub");
+    writeFile((left / "sub" / "A.KV").string(), "x");
+    fs::create_directories(live);
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(parseRecording(resign("korvalis-recording 1 2.54 #0\nconfig 2 #0\n"), r, error))
+        << error;
+    {
+        ReplayDirectory dir;
+        ASSERT_TRUE(dir.enter(r, error)) << error;
+        EXPECT_FALSE(fs::exists(left));
+        EXPECT_TRUE(fs::exists(live));
+    }
+    fs::remove_all(live);
+
+    ASSERT_EQ(mkfifo("PIPE.KVR", 0644), 0);
+    Recorder rec;
+    EXPECT_FALSE(rec.start("PIPE.KVR", error));
+    EXPECT_EQ(error, "PIPE.KVR: not a regular file");
+    EXPECT_TRUE(fs::is_fifo("PIPE.KVR"));
 }
 
 TEST_F(RecordingTest, ReplayBackendFeedsKeysOnWaitsOnlyAndStopsOnEsc) {

@@ -41,6 +41,7 @@ TEST_F(StartupTest, ReadConfigTakesTheFirstNumberAndRefusesOthers) {
     const struct { const char* text; int mode; } cases[] = {
         {"2\n", 2}, {"  4\r\n", 4}, {"1 3\n", 1}, {"3,9", 3}, {"5\n", 0}, {"0\n", 0},
         {"2.5\n", 0}, {"-1\n", 0}, {"abc\n", 0}, {"", 0},
+        {"3\x1a", 3}, {"2\r\n\x1a\x1a", 2}, {"\x1a" "4\n", 0},  // the end-of-file mark
     };
     for (const auto& c : cases) {
         writeFile("KV.CFG", c.text);

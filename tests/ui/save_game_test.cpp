@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/scenario_file.h"
 #include "screen/layout.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/temp_dir.h"
@@ -64,14 +68,47 @@ TEST(SaveGame, ABundledScenarioIsRefusedAndKeptByteForByte) {
     EXPECT_NE(text("training2.kv"), "the player's");
 }
 
-TEST(SaveGame, ARefusalOfALongNameStillSaysWhy) {
+TEST(SaveGame, AnyNameTheSystemAllowsIsSavedAndALongerOneIsRefusedSayingWhy) {
     Save t;
-    const std::string name(250, 'L');  // the file name is longer than the system allows
-    const std::string line = t.save(name);
-    EXPECT_EQ(line.rfind("Not saved: cannot create a file here (", 0), 0u) << line;
-    EXPECT_NE(line.find("): LLLL"), std::string::npos) << line;
-    EXPECT_EQ(line.size(), 80u);
+    const std::string allowed(252, 'L');  // with ".kv", the longest name the system allows
+    const std::string line = t.save(allowed);
+    EXPECT_EQ(line.rfind("Saved as LLLL", 0), 0u) << line;
+    EXPECT_EQ(kvtest::TempDir::names(), std::vector<std::string>{allowed + ".kv"});
+    std::filesystem::remove(allowed + ".kv");
+
+    const std::string longer(300, 'L');
+    const std::string refused = t.save(longer);
+    EXPECT_EQ(refused.rfind("Not saved: cannot ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("): LLLL"), std::string::npos) << refused;
+    EXPECT_EQ(refused.size(), 80u);
     EXPECT_TRUE(kvtest::TempDir::names().empty());
+}
+
+TEST(SaveGame, AFolderThatCannotBeWrittenSendsTheSavesToThePlayersOwnFolder) {
+    Save t;
+    const std::string data = std::filesystem::current_path().string();
+    ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+    std::filesystem::current_path("/proc");  // no file can be made here, not even by root
+    const std::string first = t.save("mine");
+    const bool toldFirst = screenText(t.display).find("This folder cannot be written: saves go to " +
+                                                      data.substr(0, 20)) != std::string::npos;
+    const std::string second = t.save("mine");
+    const bool toldAgain = screenText(t.display).find("cannot be written") != std::string::npos;
+    std::vector<std::string> saved;
+    for (const auto& e : std::filesystem::directory_iterator(data + "/korvalis"))
+        saved.push_back(e.path().filename().string());
+    auto loaded = std::make_unique<BattleState>();
+    std::string error;
+    const bool found = loadScenario(*loaded, "MINE", error);
+    std::filesystem::current_path(data);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(first, ("Saved as " + data + "/korvalis/mine.kv").substr(0, 80));
+    EXPECT_TRUE(toldFirst);
+    EXPECT_FALSE(toldAgain);
+    EXPECT_EQ(second.rfind("Saved as ", 0), 0u) << second;
+    EXPECT_EQ(saved, std::vector<std::string>{"mine.kv"});
+    EXPECT_TRUE(found) << error;
+    EXPECT_EQ(loaded->ship(1).name, "Valkyrie");
 }
 
 }  // namespace
