@@ -6,6 +6,9 @@
 
 #include "report/after_action.h"
 
+// Fontconfig, under cairo's text, keeps its caches until the process ends: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr const char* kUsage = "usage: korvalis-report [--out=DIR] RECORDING";

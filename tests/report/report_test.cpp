@@ -22,6 +22,9 @@
 #include "tests/support/headless_game.h"
 #include "tests/support/temp_dir.h"
 
+// Fontconfig, under cairo's text, keeps its caches until the process ends: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace kvtest {
 namespace {
 
