@@ -6,6 +6,8 @@
 #include "platform/display.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 #include <langinfo.h>
 #include <term.h>
 #undef tone  // a terminfo capability name; here it is our method's
@@ -509,6 +511,16 @@ void TtyBackend::present(Display& d) {
     }
 }
 
+namespace {
+
+bool terminalGone() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace
+
 Key TtyBackend::readKey(int timeoutMs) {
     if (!scr_) return Key::none();
     set_term(scr_->screen);
@@ -526,6 +538,9 @@ Key TtyBackend::readKey(int timeoutMs) {
             // Timed out, or a signal broke the wait: look at the clock.
             if (timeoutMs >= 0 && nowMs() >= deadline) return Key::none();
             if (timeoutMs == 0) return Key::none();
+            // A terminal that has gone away (closed while hang-ups are ignored, as under nohup)
+            // answers every read at once: the game ends instead of spinning on it.
+            if (terminalGone()) throw PlayerLeft("the terminal was closed");
             continue;
         }
         if (r == KEY_CODE_YES && wc == KEY_RESIZE) {

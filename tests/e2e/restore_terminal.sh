@@ -90,4 +90,19 @@ done
 kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; kv_fail "the game runs on after its terminal closed"; }
 left=$(find "$KV_DIR" -name '.kvtmp-*' | head -1)
 [ -z "$left" ] || kv_fail "closed terminal: left $left behind"
+
+# The terminal goes away while hang-ups are ignored (as under nohup): the game ends too, instead
+# of spinning on a terminal that answers every read at once.
+printf '#!/bin/sh\ntrap "" HUP\nexec "$@"\n' >"$KV_DIR/ignore-hup"
+chmod +x "$KV_DIR/ignore-hup"
+kv_config 2
+kv_start --env "$KV_DIR/ignore-hup"
+kv_wait_at 7 38 "KORVALIS"
+pid=$(kv_pid)
+kv_tmux kill-server
+for ((i = 0; i < 50; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; kv_fail "the game spins on after its terminal closed with hang-ups ignored"; }
 echo "ok"
