@@ -12,31 +12,14 @@
 #include "core/land_file.h"
 #include "core/scenario_file.h"
 #include "core/scenario_text.h"
+#include "bench/bench_scenario.h"
 #include "flow/batch.h"
 
 namespace {
 
 using namespace kv;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The scenario NAME.toml of `folder` with the land file beside it, as korvalis-sim loads it.
-std::unique_ptr<BattleState> scenario(const std::string& folder, const std::string& name,
-                                      const std::string& land) {
-    auto s = std::make_unique<BattleState>();
-    clearBattleState(*s);
-    std::vector<uint8_t> bytes;
-    std::vector<ScenarioNote> notes;
-    std::string error;
-    if (!compileScenarioText(slurp(folder + "/" + name + ".toml"), bytes, notes) ||
-        !decodeScenario(bytes, name, *s, error))
-        return nullptr;
-    if (!land.empty() && !parseLandText(slurp(folder + "/" + land), land, *s, error)) return nullptr;
-    return s;
-}
+using kvbench::scenario;
 
 void playBattles(benchmark::State& state, const BattleState* base, float visibility) {
     if (!base) {

@@ -19,6 +19,7 @@
 #include "core/land_file.h"
 #include "core/scenario_file.h"
 #include "core/scenario_text.h"
+#include "bench/bench_scenario.h"
 #include "flow/batch.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
@@ -28,25 +29,7 @@ namespace {
 
 using namespace kv;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::unique_ptr<BattleState> scenario(const std::string& folder, const std::string& name,
-                                      const std::string& land) {
-    auto s = std::make_unique<BattleState>();
-    clearBattleState(*s);
-    std::vector<uint8_t> bytes;
-    std::vector<ScenarioNote> notes;
-    std::string error;
-    if (!compileScenarioText(slurp(folder + "/" + name + ".toml"), bytes, notes) ||
-        !decodeScenario(bytes, name, *s, error))
-        return nullptr;
-    if (!land.empty() && !parseLandText(slurp(folder + "/" + land), land, *s, error))
-        return nullptr;
-    return s;
-}
+using kvbench::scenario;
 
 // The fleet scenario cut down to the first `perSide` ships of each side.
 std::unique_ptr<BattleState> twentyShips() {
@@ -124,9 +107,9 @@ BENCHMARK(BM_ChartAndLog20)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--example=", 10) != 0) continue;
-        const auto base = scenario(KV_SOURCE_DIR "/scenarios", "riverplate", "");
+        const auto base = scenario(KV_SOURCE_DIR "/scenarios", "rivplate", "");
         if (!base) return 1;
-        base->scenarioName = "RIVERPLATE";
+        base->scenarioName = "RIVPLATE";
         BattleRecorder rec;
         playBattle(*base, 20, 3, 120, &rec);
         std::vector<std::string> written;
