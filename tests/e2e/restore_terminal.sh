@@ -79,15 +79,23 @@ touch "$KV_DIR/.cont"
 kv_wait_dead
 kv_tmux kill-session -t "$KV_SESSION"
 
+# Closes the terminal of the game started last (the tmux server goes) and fails with the message
+# unless the game has ended within 5 seconds.
+close_terminal_expect_end() {
+    local pid i
+    pid=$(kv_pid)
+    kv_tmux kill-server
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid"
+    kv_fail "$1"
+}
+
 # The terminal goes away: the game ends and leaves nothing behind.
 start_at_title
-pid=$(kv_pid)
-kv_tmux kill-server
-for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; kv_fail "the game runs on after its terminal closed"; }
+close_terminal_expect_end "the game runs on after its terminal closed"
 left=$(find "$KV_DIR" -name '.kvtmp-*' | head -1)
 [ -z "$left" ] || kv_fail "closed terminal: left $left behind"
 
@@ -98,11 +106,5 @@ chmod +x "$KV_DIR/ignore-hup"
 kv_config 2
 kv_start --env "$KV_DIR/ignore-hup"
 kv_wait_at 7 38 "KORVALIS"
-pid=$(kv_pid)
-kv_tmux kill-server
-for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; kv_fail "the game spins on after its terminal closed with hang-ups ignored"; }
+close_terminal_expect_end "the game spins on after its terminal closed with hang-ups ignored"
 echo "ok"
