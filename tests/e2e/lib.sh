@@ -168,6 +168,14 @@ kv_resize() { kv_tmux resize-window -t "$KV_SESSION" -x "$1" -y "$2"; }
 kv_config() { printf '%s\n' "$1" >"$KV_DIR/KV.CFG"; }
 
 # Copies the bundled scenarios into the game's folder.
+# kv_answer "prompt text" keys...: waits for the prompt, then types the keys.
+kv_answer() {
+    local prompt=$1
+    shift
+    kv_wait_text "$prompt"
+    kv_keys "$@"
+}
+
 kv_bundled_scenarios() {
     cp "$KV_BUILD"/scenarios/* "$KV_DIR/" || kv_fail "no bundled scenarios in $KV_BUILD/scenarios"
 }

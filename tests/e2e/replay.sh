@@ -2,35 +2,25 @@
 # screen, the player's files untouched, a cut recording stopped with one line, Esc, and --ui=none.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for f in TRAINING.KV TRAINING.LND; do
-    [ -f "$KV_BUILD/scenarios/$f" ] || kv_fail "$KV_BUILD/scenarios/$f missing (build the scenarios target)"
-    cp "$KV_BUILD/scenarios/$f" "$KV_DIR/"
-done
+kv_bundled_scenarios
 kv_config 2
-
-answer() {  # answer "prompt text" keys...: waits for the prompt, then types
-    local prompt=$1
-    shift
-    kv_wait_text "$prompt"
-    kv_keys "$@"
-}
 
 # ---- recording: two minutes of "Done" for the six ships, then a save and leave
 kv_start --record=battle.kvr --seed=5 --fast
-answer "Enter Scenario:" "training" Enter
-answer "Enter Visibility:" "10" Enter
-answer "another player (2)?" "2" Enter
-answer "Enter name of side 1" "Blue" Enter
-answer "Enter name of side 2" "Red" Enter
+kv_answer "Enter Scenario:" "training" Enter
+kv_answer "Enter Visibility:" "10" Enter
+kv_answer "another player (2)?" "2" Enter
+kv_answer "Enter name of side 1" "Blue" Enter
+kv_answer "Enter name of side 2" "Red" Enter
 for ((i = 0; i < 12; i++)); do
     kv_wait_text "Enter Command"
     kv_keys "0"
     sleep 0.2
 done
-answer "Enter Command" "Q"
-answer "Enter Save File:" "mine" Enter
-answer "Continue game" "N" Enter
-answer "return to DOS:" "R" Enter
+kv_answer "Enter Command" "Q"
+kv_answer "Enter Save File:" "mine" Enter
+kv_answer "Continue game" "N" Enter
+kv_answer "return to DOS:" "R" Enter
 kv_wait_dead
 [ "$(kv_status)" = 0 ] || kv_fail "recording: exit status '$(kv_status)'"
 [ -f "$KV_DIR/mine.kv" ] || kv_fail "the save of the recorded battle is missing"

@@ -3,25 +3,15 @@
 # korvalis-report makes the chart and the log of the battle as far as it went.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for f in TRAINING.KV TRAINING.LND; do
-    [ -f "$KV_BUILD/scenarios/$f" ] || kv_fail "$KV_BUILD/scenarios/$f missing (build the scenarios target)"
-    cp "$KV_BUILD/scenarios/$f" "$KV_DIR/"
-done
+kv_bundled_scenarios
 kv_config 2
 
-answer() {  # answer "prompt text" keys...: waits for the prompt, then types
-    local prompt=$1
-    shift
-    kv_wait_text "$prompt"
-    kv_keys "$@"
-}
-
 kv_start --record-folder=recordings --seed=5 --fast
-answer "Enter Scenario:" "training" Enter
-answer "Enter Visibility:" "10" Enter
-answer "another player (2)?" "2" Enter
-answer "Enter name of side 1" "Blue" Enter
-answer "Enter name of side 2" "Red" Enter
+kv_answer "Enter Scenario:" "training" Enter
+kv_answer "Enter Visibility:" "10" Enter
+kv_answer "another player (2)?" "2" Enter
+kv_answer "Enter name of side 1" "Blue" Enter
+kv_answer "Enter name of side 2" "Red" Enter
 for ((i = 0; i < 13; i++)); do
     kv_wait_text "Enter Command"
     kv_keys "0"
