@@ -486,7 +486,7 @@ TEST_F(TtyOnPty, TerminalsOfFewerColoursKeepTheirOwnPalette) {
     const Case cases[] = {{"screen-256color", "\x1b[38;5;19m"}, {"screen", "\x1b[34m"}};
     for (const Case& c : cases) {
         Pty pty(80, 25);
-        if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+        REQUIRE_PTY(pty);
         Display d;
         putText(d, 3, 3, "B", 1);
         TtyBackend tty(pty.out, pty.in, c.term);
