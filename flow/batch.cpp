@@ -20,6 +20,7 @@
 #include "core/land_file.h"
 #include "core/random.h"
 #include "core/scenario_file.h"
+#include "core/text.h"
 #include "flow/game_cycle.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -45,16 +46,6 @@ public:
     void beep() override {}
     void tone(int, int) override {}
 };
-
-std::string upper(std::string t) {
-    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return t;
-}
-
-std::string trimRight(std::string t) {
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
 
 bool inAction(const Ship& sh) { return sh.flotation != 0 && sh.damage < 100; }
 
@@ -140,13 +131,13 @@ bool loadBatchScenario(const std::string& path, BattleState& out, std::string& e
     auto fresh = std::make_unique<BattleState>();
     clearBattleState(*fresh);
     if (!decodeScenario(bytes, label, *fresh, error)) return false;
-    fresh->scenarioName = upper(file.stem().string());
+    fresh->scenarioName = upperCase(file.stem().string());
 
     // The land file lies beside the scenario; NONE (or nothing) means open sea.
     const std::string land = trimRight(fresh->landFileName);
     fresh->coastPointCount = 0;
     fresh->shoalCount = 0;
-    if (!land.empty() && upper(land) != "NONE") {
+    if (!land.empty() && upperCase(land) != "NONE") {
         const fs::path here = fs::current_path();
         fs::path dir = file.parent_path();
         if (dir.empty()) dir = ".";
@@ -164,7 +155,7 @@ bool loadBatchScenario(const std::string& path, BattleState& out, std::string& e
         }
         if (fresh->coastPointCount < 2 && fresh->shoalCount == 0 &&
             !findFileNoCase(dir.string(), land + ".lnd")) {
-            error = label + ": its land file " + upper(land) + ".LND is missing";
+            error = label + ": its land file " + upperCase(land) + ".LND is missing";
             return false;
         }
     }

@@ -1,7 +1,7 @@
 // The bundled scenarios' names, given by the build from the scenarios folder.
 #include "ui/bundled_scenarios.h"
 
-#include <cctype>
+#include "core/text.h"
 
 #ifndef KV_BUNDLED_SCENARIOS
 #define KV_BUNDLED_SCENARIOS ""
@@ -14,10 +14,7 @@ bool isBundledScenario(std::string_view name) {
     while (!names.empty()) {
         const size_t end = names.find(' ');
         const std::string_view one = names.substr(0, end);
-        bool same = one.size() == name.size() && !one.empty();
-        for (size_t i = 0; same && i < one.size(); ++i)
-            same = std::toupper(static_cast<unsigned char>(name[i])) == one[i];
-        if (same) return true;
+        if (!one.empty() && equalNoCase(one, name)) return true;
         if (end == std::string_view::npos) break;
         names.remove_prefix(end + 1);
     }
