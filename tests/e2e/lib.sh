@@ -88,9 +88,10 @@ kv_start() {
     cmd="stty -g >.stty0; $cmd"
     if [ "$job" = 1 ]; then
         # Job control, as in a player's shell: when the game stops, the shell notes its status
-        # and the terminal's settings, then waits for the file .cont.
+        # and the terminal's settings, waits for the file .cont, then brings the game back (fg).
         cmd="set -m; $cmd 2>.stderr; echo \$? >.status; stty -g >.stty-stopped;"
-        cmd+=" while [ ! -e .cont ]; do sleep 0.1; done"
+        cmd+=" while [ ! -e .cont ]; do sleep 0.1; done; fg; echo \$? >.status;"
+        cmd+=" stty -g >.stty1"
     else
         cmd+=" 2>.stderr; echo \$? >.status; stty -g >.stty1"
     fi

@@ -60,12 +60,13 @@ kv_keys R Enter
 check_end "R" 0
 [ -f "$KV_DIR/mine.kv" ] || kv_fail "R: the save is missing"
 
-# A stop (Ctrl-Z in a shell with job control) gives the terminal back.
+# A stop (Ctrl-Z in a shell with job control) gives the terminal back; "fg" brings the game back
+# with its terminal modes and the whole screen drawn again, and it goes on taking keys.
 kv_config 2
 kv_start -j
 kv_wait_at 7 38 "KORVALIS"
-pid=$(kv_pid)
-kill -s TSTP "$pid"
+before=$(kv_screen)
+kill -s TSTP "$(kv_pid)"
 for ((i = 0; i < 50; i++)); do
     [ -s "$KV_DIR/.stty-stopped" ] && break
     sleep 0.1
@@ -74,10 +75,21 @@ done
 [ "$(kv_status)" = 148 ] || kv_fail "SIGTSTP: status '$(kv_status)'"
 cmp -s "$KV_DIR/.stty-stopped" "$KV_DIR/.stty0" || kv_fail "SIGTSTP: terminal settings not restored"
 [ "$(kv_pane '#{alternate_on}')" = 0 ] || kv_fail "SIGTSTP: alternate screen still on"
-kill -KILL "$pid"
+rm -f "$KV_DIR/.status"
 touch "$KV_DIR/.cont"
-kv_wait_dead
-kv_tmux kill-session -t "$KV_SESSION"
+for ((i = 0; i < 50; i++)); do
+    [ "$(kv_pane '#{alternate_on}')" = 1 ] && [ "$(kv_screen)" = "$before" ] && break
+    sleep 0.1
+done
+[ "$(kv_pane '#{alternate_on}')" = 1 ] || kv_fail "SIGCONT: alternate screen not back"
+[ "$(kv_screen)" = "$before" ] || kv_fail "SIGCONT: the screen was not drawn again: $(kv_screen)"
+cmp -s <(stty -g <"$(kv_pane '#{pane_tty}')") "$KV_DIR/.stty0" &&
+    kv_fail "SIGCONT: the terminal was left in its line mode"
+kv_keys training Enter
+kv_wait_text "Enter Visibility:"
+# (Ended by SIGTERM: a shell with job control ends itself when its foreground job dies of Ctrl-C.)
+kill -s TERM "$(kv_pid)"
+check_end "SIGTSTP then SIGCONT" 143
 
 # Closes the terminal of the game started last (the tmux server goes) and fails with the message
 # unless the game has ended within 5 seconds.
