@@ -53,7 +53,7 @@ TEST(KillDuringSave, TheSaveIsAlwaysTheOldOrTheNewFileWhole) {
     std::mt19937 rng(18);
     std::uniform_int_distribution<long> pause(0, 3'000'000);  // up to 3 ms, in nanoseconds
     // Each kill waits for the disk to finish a flush: 300 rounds by default, more with
-    // KV_KILL_ROUNDS (scripts/fuzz runs 1000).
+    // KV_KILL_ROUNDS (KV_KILL_ROUNDS=1000 build/test_core --gtest_filter='KillDuringSave*').
     const char* env = std::getenv("KV_KILL_ROUNDS");
     const int rounds = env != nullptr && std::atoi(env) > 0 ? std::atoi(env) : 300;
     int kills = 0;
