@@ -89,6 +89,8 @@ Module['kvSynced'] = true;    // the player's folder is in the browser's storage
     osc.stop(end);
   };
 
+  Module['kvKeyFor'] = translate;  // for the page's tests
+
   function onKey(e) {
     var t = e.target && e.target.tagName;
     if (t === 'INPUT' || t === 'SELECT' || t === 'BUTTON' || t === 'TEXTAREA') return;

@@ -136,6 +136,10 @@ async function idleCpu(ms) {
 }
 
 try {
+  // ---- the page's size: the goal is under 2 MB for the program's two files ----
+  const size = ['korvalis.js', 'korvalis.wasm'].reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
+  check(size < 2 * 1024 * 1024, `korvalis.js and korvalis.wasm: ${size} bytes together`);
+
   // ---- first visit: the display selection (no KV.CFG yet), then the title screen ----
   const t0 = Date.now();
   await page.goto(url);
@@ -147,6 +151,32 @@ try {
   await waitText('Enter Scenario:');
   check((await text()).includes('KORVALIS'), 'the title screen after choosing VGA');
   await samePicture('title screen');
+
+  // Key presses as the page receives them, and the game's key for each: a character, or E and
+  // the extended key's scan code; 0 for keys the game does not take.
+  const E = 0x1000000;
+  const KEYS = [
+    [{ key: 'Enter' }, 13], [{ key: 'Enter', code: 'NumpadEnter' }, 13], [{ key: 'Escape' }, 27],
+    [{ key: 'Backspace' }, 8], [{ key: 'Tab' }, 9],
+    [{ key: 'ArrowUp' }, E + 72], [{ key: 'ArrowDown' }, E + 80], [{ key: 'ArrowLeft' }, E + 75],
+    [{ key: 'ArrowRight' }, E + 77], [{ key: 'Home' }, E + 71], [{ key: 'End' }, E + 79],
+    [{ key: 'PageUp' }, E + 73], [{ key: 'PageDown' }, E + 81], [{ key: 'Insert' }, E + 82],
+    [{ key: 'Delete' }, E + 83], [{ key: 'F1' }, E + 59], [{ key: 'F5' }, E + 63], [{ key: 'F10' }, E + 68],
+    [{ key: 'F11' }, 0], [{ key: 'F12' }, 0],
+    // the keypad: without Num Lock the browser names the cursor keys, with it the digits
+    [{ key: 'ArrowUp', code: 'Numpad8' }, E + 72], [{ key: 'PageDown', code: 'Numpad3' }, E + 81],
+    [{ key: '8', code: 'Numpad8' }, 56], [{ key: '.', code: 'NumpadDecimal' }, 46],
+    [{ key: 'a' }, 97], [{ key: 'Q', shiftKey: true }, 81], [{ key: ' ' }, 32], [{ key: 'é' }, 233],
+    [{ key: 'p', ctrlKey: true }, 16], [{ key: 'C', ctrlKey: true, shiftKey: true }, 3],
+    [{ key: '@', ctrlKey: true, altKey: true }, 64],  // AltGr
+    [{ key: 'x', altKey: true }, 0], [{ key: 'c', metaKey: true }, 0],
+    [{ key: 'Shift' }, 0], [{ key: 'Dead' }, 0], [{ key: 'Unidentified' }, 0],
+  ];
+  const wrong = await page.evaluate(table => table
+    .map(([e, want]) => [e, want, Module.kvKeyFor(Object.assign({ ctrlKey: false, altKey: false, metaKey: false, shiftKey: false }, e))])
+    .filter(([, want, got]) => want !== got)
+    .map(([e, want, got]) => `${JSON.stringify(e)} gave ${got}, not ${want}`), KEYS);
+  check(wrong.length === 0, `the keys of ${KEYS.length} key presses` + (wrong.length ? ': ' + wrong.join('; ') : ''));
 
   const framesBefore = await page.evaluate(() => Module.kvFrames);
   const idle = await idleCpu(3000);
