@@ -69,6 +69,6 @@ target_link_options(korvalis PRIVATE
   "SHELL:--pre-js ${KV_WEB_DIR}/page.js" "SHELL:--shell-file ${KV_WEB_DIR}/index.html"
   "SHELL:--preload-file ${KV_WEB_SCENARIOS}@/bundled"
   "SHELL:--preload-file ${KV_WEB_FONT_DIR}@/fonts")
-# The page's address is the folder: korvalis.html becomes index.html.
+# The page's address is the folder: korvalis.html is also index.html.
 add_custom_command(TARGET korvalis POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E rename ${KV_WEB_OUT}/korvalis.html ${KV_WEB_OUT}/index.html VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E copy ${KV_WEB_OUT}/korvalis.html ${KV_WEB_OUT}/index.html VERBATIM)

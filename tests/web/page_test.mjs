@@ -222,6 +222,26 @@ try {
   await samePicture('the saved battle after a reload, beside the headless game from the same files',
                     typed, kept);
 
+  // ---- the player's disk: a file loaded into the kept folder, a kept file downloaded ----
+  const mine = path.join(work, 'MYDUEL.KV');
+  fs.writeFileSync(mine, Buffer.from(kept['duel.kv']));
+  const input = await page.$('#upload');
+  await input.uploadFile(mine);
+  await page.waitForFunction(() => Module.kvFiles().some(f => f.name === 'MYDUEL.KV') && Module.kvSynced,
+                             { timeout: 10000, polling: 20 });
+  check(Buffer.from(await page.evaluate(() => Array.from(Module.kvRead('MYDUEL.KV')))).equals(fs.readFileSync(mine)),
+        'a file loaded from the disk is in the kept folder as it was');
+  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.select('#files', 'duel.kv');
+  await page.click('#download');
+  const got = path.join(downloads, 'duel.kv');
+  for (let i = 0; i < 100 && !fs.existsSync(got); i++) await new Promise(r => setTimeout(r, 50));
+  check(fs.existsSync(got) && fs.readFileSync(got).equals(Buffer.from(kept['duel.kv'])),
+        'the save downloaded from the page is the kept file');
+  await cdp.detach();
+
   console.log(`figures: first screen ${firstScreenMs.toFixed(0)} ms after the page began loading, ` +
               `title screen after a reload ${titleMs.toFixed(0)} ms, idle CPU ${(idle.cpu * 100).toFixed(2)}%, ` +
               `whole test ${((Date.now() - t0) / 1000).toFixed(1)} s`);
