@@ -242,6 +242,14 @@ try {
         'the save downloaded from the page is the kept file');
   await cdp.detach();
 
+  // ---- another visit: TRAINING, whose island and reef come from its land file ----
+  await page.reload();
+  typed.length = 0;
+  await waitIdle();
+  await play(['training', 'Enter', '10', 'Enter', '2', 'Enter', 'Blue', 'Enter', 'Red', 'Enter']);
+  await waitText('Enter Command');
+  await samePicture('TRAINING with its land', typed, { 'KV.CFG': kept['KV.CFG'] });
+
   console.log(`figures: first screen ${firstScreenMs.toFixed(0)} ms after the page began loading, ` +
               `title screen after a reload ${titleMs.toFixed(0)} ms, idle CPU ${(idle.cpu * 100).toFixed(2)}%, ` +
               `whole test ${((Date.now() - t0) / 1000).toFixed(1)} s`);
