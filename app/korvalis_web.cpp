@@ -1,6 +1,6 @@
 // korvalis in a web page: the game on the page's canvas, its files in the browser's storage.
 // The page passes its options as arguments (from the page's address: seed, fast, aspect,
-// phosphor) and has the player's folder ready at /kv before the game starts.
+// phosphor, replay) and has the player's folder ready at /kv before the game starts.
 
 #include <unistd.h>
 
@@ -56,12 +56,41 @@ void prepareFolder() {
     }
 }
 
+// Plays a recording of the player's folder back on the page, as the window does; the page says
+// how it ended.
+int replay(const std::string& path, bool fast, kv::WebOptions wo) {
+    kv::Recording rec;
+    std::string error;
+    if (!kv::loadRecording(path, rec, error)) {
+        kv::webProgramEnded(2, error);
+        return 2;
+    }
+    kv::ReplayOptions ro;
+    ro.fast = fast;
+    ro.keyDelayMs = fast ? 0 : 120;  // typing a person can follow
+    kv::Display display;
+    using End = kv::ReplayOutcome::End;
+    kv::ReplayOutcome o;
+    try {
+        kv::WebBackend page(wo);
+        o = kv::replayRecording(rec, display, page, ro);
+    } catch (const std::exception& e) {
+        kv::webProgramEnded(1, e.what());
+        return 1;
+    }
+    const int status = o.end == End::Finished ? 0 : o.end == End::Refused ? 2 : 1;
+    kv::webProgramEnded(status, o.end == End::Finished ? "End of the replay"
+                                                       : "Replay stopped: " + o.message);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     kv::ProgramOptions opts;
     kv::WebOptions wo;
     wo.fontDir = kFontDir;
+    std::string replayFrom;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--fast") {
@@ -72,6 +101,8 @@ int main(int argc, char** argv) {
             wo.phosphor = kv::Phosphor::Green;
         } else if (a == "--phosphor=amber") {
             wo.phosphor = kv::Phosphor::Amber;
+        } else if (a.substr(0, 9) == "--replay=") {
+            replayFrom = std::string(a.substr(9));
         } else if (a.substr(0, 7) == "--seed=") {
             const std::string_view v = a.substr(7);
             uint64_t seed = 0;
@@ -85,6 +116,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     prepareFolder();
+    if (!replayFrom.empty()) return replay(replayFrom, opts.fast, wo);
 
     // Every battle is kept in recordings/ (the 50 most recent), to download from the page.
     kv::Recorder recorder;

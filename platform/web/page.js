@@ -179,8 +179,15 @@ Module['kvSynced'] = true;    // the player's folder is in the browser's storage
       if (err) console.warn('korvalis: the kept files could not be read: ' + err);
       removeRunDependency('kv-folder');
     });
-    // Every change to the folder is stored once the file is closed, renamed or removed.
-    var close = FS.close, rename = FS.rename, unlink = FS.unlink, rmdir = FS.rmdir;
+    // Every change to the folder is stored: a write, a close after writing, a rename, a removal.
+    var write = FS.write, close = FS.close, rename = FS.rename, unlink = FS.unlink, rmdir = FS.rmdir;
+    // Recordings stay open while a battle goes on: each line written is kept at once, so that
+    // a closed page loses none.
+    FS.write = function (stream) {
+      var r = write.apply(FS, arguments);
+      if (inFolder(stream.path)) store();
+      return r;
+    };
     FS.close = function (stream) {
       var wrote = (stream.flags & 3) !== 0 && inFolder(stream.path);
       var r = close.apply(FS, arguments);
@@ -244,8 +251,10 @@ Module['kvSynced'] = true;    // the player's folder is in the browser's storage
   Module['kvFullScreen'] = toggleFullScreen;
 })();
 
-// The program has ended ("R" at the end of a battle, or an error): the page says so.
-Module['kvEnded'] = function (status) {
+// The program has ended ("R" at the end of a battle, a replay's end, or an error): the page
+// says so.
+Module['kvEnded'] = function (status, message) {
   Module['kvEndStatus'] = status;
-  if (Module['kvOnEnded']) Module['kvOnEnded'](status);
+  Module['kvEndMessage'] = message;
+  if (Module['kvOnEnded']) Module['kvOnEnded'](status, message);
 };

@@ -29,7 +29,8 @@ EM_JS(void, kv_web_tone, (int hz, int ms), { Module['kvTone'](hz, ms); });
 // Whether the page wants the screen's text too (its tests read it), and the text.
 EM_JS(int, kv_web_wants_text, (), { return Module['kvWantText'] ? 1 : 0; });
 EM_JS(void, kv_web_text, (const char* s), { Module['kvText'] = UTF8ToString(s); });
-EM_JS(void, kv_web_ended, (int status), { Module['kvEnded'](status); });
+EM_JS(void, kv_web_ended, (int status, const char* message),
+      { Module['kvEnded'](status, UTF8ToString(message)); });
 
 namespace kv {
 
@@ -141,6 +142,8 @@ void WebBackend::tone(int hz, int ms) {
     if (opt_.sound && ms > 0) kv_web_tone(hz, ms);
 }
 
-void webProgramEnded(int status) { kv_web_ended(status); }
+void webProgramEnded(int status, const std::string& message) {
+    kv_web_ended(status, message.c_str());
+}
 
 }  // namespace kv

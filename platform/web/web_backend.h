@@ -53,7 +53,8 @@ private:
     int texW_ = 0, texH_ = 0;
 };
 
-// Tells the page the program has ended with `status`: it says so over the last screen.
-void webProgramEnded(int status);
+// Tells the page the program has ended with `status` (and why, when not simply left): it says
+// so over the last screen.
+void webProgramEnded(int status, const std::string& message = {});
 
 }  // namespace kv

@@ -210,6 +210,7 @@ try {
     for (const f of Module.kvFiles()) if (!f.name.includes('/')) out[f.name] = Array.from(Module.kvRead(f.name));
     return out;
   });
+  const firstBattleKeys = typed.length;
   await page.reload();
   typed.length = 0;
   await waitIdle();
@@ -249,6 +250,15 @@ try {
   await play(['training', 'Enter', '10', 'Enter', '2', 'Enter', 'Blue', 'Enter', 'Red', 'Enter']);
   await waitText('Enter Command');
   await samePicture('TRAINING with its land', typed, { 'KV.CFG': kept['KV.CFG'] });
+
+  // ---- a replay of the first battle's recording, kept line by line until the page closed ----
+  const recording = (await page.evaluate(() => Module.kvFiles().map(f => f.name)))
+    .filter(f => /^recordings\/.*RIVPLATE\.kvr$/.test(f)).sort()[0];
+  await page.goto(url + '&replay=' + encodeURIComponent(recording));
+  await page.waitForFunction(() => Module.kvEndStatus !== undefined, { timeout: 30000, polling: 50 });
+  const ending = await page.evaluate(() => [Module.kvEndStatus, Module.kvEndMessage]);
+  check(ending[0] === 1 && ending[1].includes(`recording ends at key ${firstBattleKeys},`),
+        `the replay plays every key of the first visit: ${ending[1]}`);
 
   console.log(`figures: first screen ${firstScreenMs.toFixed(0)} ms after the page began loading, ` +
               `title screen after a reload ${titleMs.toFixed(0)} ms, idle CPU ${(idle.cpu * 100).toFixed(2)}%, ` +
