@@ -27,8 +27,10 @@ target_include_directories(kv_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(kv_platform PUBLIC KV_NO_ZLIB)
 
 # The rules, without the tools' parts (scenario text, batch battles on threads).
-file(GLOB KV_GAME_SRC CONFIGURE_DEPENDS core/*.cpp screen/*.cpp sim/*.cpp combat/*.cpp ui/*.cpp flow/*.cpp)
-list(REMOVE_ITEM KV_GAME_SRC ${CMAKE_SOURCE_DIR}/core/scenario_text.cpp ${CMAKE_SOURCE_DIR}/flow/batch.cpp)
+file(GLOB KV_GAME_SRC CONFIGURE_DEPENDS
+  core/*.cpp screen/*.cpp sim/*.cpp combat/*.cpp ui/*.cpp flow/*.cpp)
+list(REMOVE_ITEM KV_GAME_SRC
+  ${CMAKE_SOURCE_DIR}/core/scenario_text.cpp ${CMAKE_SOURCE_DIR}/flow/batch.cpp)
 add_library(kv_game STATIC ${KV_GAME_SRC})
 target_link_libraries(kv_game PUBLIC kv_platform)
 target_compile_definitions(kv_game PUBLIC KV_VERSION="${PROJECT_VERSION}")
