@@ -236,7 +236,8 @@ long temporaryOwner(const std::string& name) {
         for (size_t k = 0; k < rest.size(); ++k) {
             if (k == dash) continue;
             if (rest[k] < '0' || rest[k] > '9') return 0;
-            if (k < dash) pid = std::min(pid * 10 + (rest[k] - '0'), 1L << 40);
+            // Past any process id, capped so that a long of 32 bits cannot overflow.
+            if (k < dash) pid = std::min(pid * 10 + (rest[k] - '0'), 1L << 27);
         }
         return pid;
     };

@@ -4,8 +4,10 @@
 #include "core/land_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -132,7 +134,20 @@ bool parseFloat(std::string_view s, float& out) {
         if (!exp) return false;
     }
     if (k != t.size()) return false;
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+#else
+    // A library without from_chars for floats (the web page's): the text, checked above to be
+    // a plain decimal number, is read by strtof in the C locale, which rounds it the same way.
+    const std::string text(t);
+    char* stop = nullptr;
+    errno = 0;
+    const float v = std::strtof(text.c_str(), &stop);
+    const char* end = t.data() + (stop - text.c_str());
+    std::errc ec{};
+    if (errno == ERANGE && (v == 0 || std::isinf(v))) ec = std::errc::result_out_of_range;
+    else out = v;
+#endif
     if (ec == std::errc::result_out_of_range) {
         // Too small for a single is zero; too large is refused, however large.
         if (!belowOne(t)) return false;

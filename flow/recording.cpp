@@ -54,6 +54,17 @@ uint32_t lineCheck(uint32_t previous, std::string_view body) {
     return fnv32(fnv32(2166136261u, hex(previous, 8)), body);
 }
 
+// The bits of a float (std::bit_cast where the library has it; the web page's has not).
+uint32_t floatBits(float f) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<uint32_t>(f);
+#else
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+#endif
+}
+
 class Hasher {
 public:
     void byte(unsigned char b) {
@@ -67,7 +78,7 @@ public:
     template <class T>
     void v(T x) {
         if constexpr (std::is_floating_point_v<T>)
-            u64(std::bit_cast<uint32_t>(static_cast<float>(x)));
+            u64(floatBits(static_cast<float>(x)));
         else
             u64(static_cast<uint64_t>(static_cast<int64_t>(x)));
     }
@@ -636,7 +647,7 @@ void removeLeftReplayDirectories(const fs::path& base) {
         bool digits = true;
         for (char c : rest.substr(0, dash)) {
             digits = digits && c >= '0' && c <= '9';
-            pid = std::min(pid * 10 + (c - '0'), 1L << 40);
+            pid = std::min(pid * 10 + (c - '0'), 1L << 27);  // a long of 32 bits holds it
         }
         struct stat st {};
         if (!digits || ::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||

@@ -1,14 +1,30 @@
 #include "platform/font.h"
 
+#ifndef KV_NO_ZLIB
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace kv {
 
 namespace {
 
+#ifdef KV_NO_ZLIB
+// Without zlib (the web page) the fonts are kept uncompressed: "NAME.psf.gz" is read from
+// "NAME.psf" when only that is there.
+bool readAll(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f && path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0)
+        f.open(path.substr(0, path.size() - 3), std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return !f.bad() && !(out.size() >= 2 && out[0] == 0x1F && out[1] == 0x8B);
+}
+#else
 // The bytes of a file, gzip-compressed or not (zlib reads both).
 bool readAll(const std::string& path, std::vector<uint8_t>& out) {
     gzFile f = gzopen(path.c_str(), "rb");
@@ -20,6 +36,7 @@ bool readAll(const std::string& path, std::vector<uint8_t>& out) {
     gzclose(f);
     return ok;
 }
+#endif
 
 uint32_t le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
