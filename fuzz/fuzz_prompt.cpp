@@ -13,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::Display display;
     kv::HeadlessBackend backend;
     // The first byte picks the prompt; the rest are keys, a byte of 0 followed by one more
-    // byte being an extended key (arrows, Home, Del...).
-    for (size_t k = 1; k < size; ++k) {
+    // byte being an extended key (arrows, Home, Del...). Keys after the fourth Enter are left
+    // out: each refused answer asks again the same way, and scrolls the whole screen to do it.
+    int enters = 0;
+    for (size_t k = 1; k < size && enters < 4; ++k) {
+        enters += data[k] == 13;
         if (data[k] == 0 && k + 1 < size) {
             backend.pushExt(data[++k]);
         } else {
