@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/files.h"
+#include "core/text.h"
 #include "flow/program.h"
 #include "flow/recording.h"
 #include "flow/recording_folder.h"
@@ -33,12 +34,6 @@ constexpr const char* kPlayerDir = "/kv";
 constexpr const char* kBundledDir = "/bundled";
 constexpr const char* kFontDir = "/fonts";
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Copies the bundled files into the player's folder, never over a file the player has,
 // whatever its case; removes the temporary files of saves a closed page left midway.
 void prepareFolder() {
@@ -51,7 +46,7 @@ void prepareFolder() {
         const std::string name = b.path().filename().string();
         bool have = false;
         for (const auto& e : fs::directory_iterator(kPlayerDir, ec))
-            have = have || lower(e.path().filename().string()) == lower(name);
+            have = have || kv::equalNoCase(e.path().filename().string(), name);
         if (!have) fs::copy_file(b.path(), fs::path(kPlayerDir) / name, ec);
     }
 }
