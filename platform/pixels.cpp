@@ -109,4 +109,17 @@ void firstWindowSize(int srcW, int srcH, int deskW, int deskH, bool aspect, int&
     h = aspect ? fourThirdsHeight(w) : srcH * s;
 }
 
+bool FrameWatch::changed(const Display& d) {
+    bool changed = d.generation() != generation_ || d.cursorVisible() != curVisible_ ||
+                   (d.cursorVisible() && (d.cursorRow() != curRow_ || d.cursorCol() != curCol_));
+    for (int r = 1; r <= d.rows() && !changed; ++r)
+        for (int c = 1; c <= d.cols() && !changed; ++c) changed = d.dirty(r, c);
+    if (!changed) return false;
+    generation_ = d.generation();
+    curVisible_ = d.cursorVisible();
+    curRow_ = d.cursorRow();
+    curCol_ = d.cursorCol();
+    return true;
+}
+
 }  // namespace kv

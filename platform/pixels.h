@@ -36,6 +36,18 @@ int cellHeight(const Display& d);
 void renderScreen(const Display& d, const BitmapFont& font, const PixelOptions& o,
                   std::vector<uint32_t>& out);
 
+// What the last frame a pixel backend drew showed of a Display: tells whether the display now
+// shows differently (a cell, the mode or the cursor), and takes the new state as drawn.
+class FrameWatch {
+public:
+    bool changed(const Display& d);
+
+private:
+    uint64_t generation_ = ~uint64_t{0};
+    int curRow_ = 0, curCol_ = 0;
+    bool curVisible_ = false;
+};
+
 // Where a screen of srcW x srcH goes in an output of outW x outH pixels, letterboxed and centred.
 // Square pixels: the largest whole-number scale that fits (a fraction below 1 when even 1 does
 // not). aspect: the picture is 4:3, as the original monitor showed every mode, its width a whole

@@ -34,16 +34,7 @@ list(REMOVE_ITEM KV_GAME_SRC
 add_library(kv_game STATIC ${KV_GAME_SRC})
 target_link_libraries(kv_game PUBLIC kv_platform)
 target_compile_definitions(kv_game PUBLIC KV_VERSION="${PROJECT_VERSION}")
-set(KV_BUNDLED)
-file(GLOB KV_SCENARIO_TOML CONFIGURE_DEPENDS scenarios/*.toml)
-foreach(t ${KV_SCENARIO_TOML})
-  get_filename_component(n ${t} NAME_WE)
-  string(TOUPPER ${n} N)
-  list(APPEND KV_BUNDLED ${N})
-endforeach()
-list(JOIN KV_BUNDLED " " KV_BUNDLED)
-set_source_files_properties(ui/bundled_scenarios.cpp PROPERTIES
-  COMPILE_DEFINITIONS "KV_BUNDLED_SCENARIOS=\"${KV_BUNDLED}\"")
+include(scenarios/bundled.cmake)
 
 # The fonts, uncompressed, in a folder of their own.
 set(KV_WEB_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)

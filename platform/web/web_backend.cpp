@@ -55,15 +55,7 @@ WebBackend::WebBackend(const WebOptions& o) : opt_(o) {
 
 void WebBackend::present(Display& d) {
     // A frame only when something shows differently: a cell, the mode or the cursor.
-    bool changed = d.generation() != generation_ || d.cursorVisible() != curVisible_ ||
-                   (d.cursorVisible() && (d.cursorRow() != curRow_ || d.cursorCol() != curCol_));
-    for (int r = 1; r <= d.rows() && !changed; ++r)
-        for (int c = 1; c <= d.cols() && !changed; ++c) changed = d.dirty(r, c);
-    if (!changed) return;
-    generation_ = d.generation();
-    curVisible_ = d.cursorVisible();
-    curRow_ = d.cursorRow();
-    curCol_ = d.cursorCol();
+    if (!shown_.changed(d)) return;
     auto font = fonts_.find(cellWidth(d) * 100 + cellHeight(d));
     if (font == fonts_.end()) font = fonts_.begin();
     PixelOptions po;

@@ -47,9 +47,7 @@ private:
     std::deque<Key> keys_;
     std::vector<uint32_t> frame_;
     std::vector<uint8_t> rgba_;
-    uint64_t generation_ = ~uint64_t{0};
-    int curRow_ = 0, curCol_ = 0;
-    bool curVisible_ = false;
+    FrameWatch shown_;  // what the last frame showed
     int texW_ = 0, texH_ = 0;
 };
 

@@ -186,15 +186,7 @@ const BitmapFont& WindowBackend::fontFor(int w, int h) {
 
 void WindowBackend::present(Display& d) {
     // A frame only when something shows differently: a cell, the mode or the cursor.
-    bool changed = d.generation() != generation_ || d.cursorVisible() != curVisible_ ||
-                   (d.cursorVisible() && (d.cursorRow() != curRow_ || d.cursorCol() != curCol_));
-    for (int r = 1; r <= d.rows() && !changed; ++r)
-        for (int c = 1; c <= d.cols() && !changed; ++c) changed = d.dirty(r, c);
-    if (!changed) return;
-    generation_ = d.generation();
-    curVisible_ = d.cursorVisible();
-    curRow_ = d.cursorRow();
-    curCol_ = d.cursorCol();
+    if (!shown_.changed(d)) return;
     const BitmapFont& font = fontFor(cellWidth(d), cellHeight(d));
     PixelOptions po;
     po.phosphor = opt_.phosphor;

@@ -86,9 +86,7 @@ private:
     std::deque<Key> keys_;
     std::map<int, BitmapFont> fonts_;  // by cell size, w * 100 + h
     std::vector<uint32_t> frame_, shot_;
-    uint64_t generation_ = ~uint64_t{0};
-    int curRow_ = 0, curCol_ = 0;
-    bool curVisible_ = false;
+    FrameWatch shown_;  // what the last frame showed
     int frames_ = 0;
     bool closed_ = false;
     bool userSized_ = false;     // the player resized the window: it keeps that size
