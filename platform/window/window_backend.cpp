@@ -231,7 +231,8 @@ Placement WindowBackend::placement() const {
     return placeScreen(texW_, texH_, ow, oh, opt_.aspect);
 }
 
-void WindowBackend::redraw() {
+// The screen's picture at its place, on black: drawn in the back buffer, not yet shown.
+void WindowBackend::paint() {
     SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
     SDL_RenderClear(ren_);
     if (tex_ != nullptr) {
@@ -239,6 +240,10 @@ void WindowBackend::redraw() {
         const SDL_Rect dst{p.x, p.y, p.w, p.h};
         SDL_RenderCopy(ren_, tex_, nullptr, &dst);
     }
+}
+
+void WindowBackend::redraw() {
+    paint();
     SDL_RenderPresent(ren_);
     ++frames_;
 }
@@ -248,13 +253,7 @@ bool WindowBackend::capture(std::vector<uint32_t>& px, int& w, int& h) {
     px.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     // The picture is drawn again and read before it is shown, as the back buffer is undefined
     // after a present.
-    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
-    SDL_RenderClear(ren_);
-    if (tex_ != nullptr) {
-        const Placement p = placement();
-        const SDL_Rect dst{p.x, p.y, p.w, p.h};
-        SDL_RenderCopy(ren_, tex_, nullptr, &dst);
-    }
+    paint();
     const bool ok = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_RGB888, px.data(),
                                          w * static_cast<int>(sizeof(uint32_t))) == 0;
     SDL_RenderPresent(ren_);

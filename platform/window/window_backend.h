@@ -71,6 +71,7 @@ public:
 
 private:
     void handle(const SDL_Event& e);
+    void paint();
     void redraw();  // the texture to the window, letterboxed
     const BitmapFont& fontFor(int w, int h);
     void queueSquare(int hz, int ms);
