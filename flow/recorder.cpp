@@ -1,0 +1,131 @@
+// The recorder: each entry a line, written and flushed as it happens.
+#include "flow/recorder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "core/config.h"
+#include "flow/base64.h"
+#include "flow/battle_checksum.h"
+#include "flow/recording_text.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+Recorder::~Recorder() {
+    if (observing_) setFileReadObserver(std::move(previous_));
+    if (out_) std::fclose(out_);
+}
+
+void Recorder::line(const std::string& body) {
+    if (!out_) return;
+    chain_ = recordingLineCheck(chain_, body);
+    const std::string text = body + " #" + hexDigits(chain_, 8) + "\n";
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fflush(out_);
+}
+
+bool Recorder::start(const std::string& path, std::string& error) {
+    // Only a regular file is written: a pipe with no reader would wait for ever, and a device
+    // is not a recording.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC |
+                                            O_NOCTTY, 0666);
+    if (fd < 0) {
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a regular file";
+        return false;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out_ = ::fdopen(fd, "wb");
+    if (!out_) {
+        ::close(fd);
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    line(std::string(RECORDING_MAGIC) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
+    line("config " + std::to_string(readConfig()));
+    // Every scenario and land file of the directory is named, so that the replay's directory
+    // lists the same files; their contents follow when the program reads them.
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(".", ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2)) continue;
+        const std::string name = it->path().filename().string();
+        const std::string upper = upperCase(name);
+        if (!isPlainFileName(name) || name.find(' ') != std::string::npos) continue;
+        if (!upper.ends_with(".KV") && !upper.ends_with(".LND")) continue;
+        if (present_.size() >= MAX_RECORDED_FILES || !present_.insert(upper).second) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) line("name " + n);
+    previous_ = setFileReadObserver(
+        [this](const std::string& p, const std::vector<unsigned char>& bytes) { fileRead(p, bytes); });
+    observing_ = true;
+    return true;
+}
+
+void Recorder::fileRead(const std::string& path, const std::vector<unsigned char>& bytes) {
+    const fs::path p(path);
+    const fs::path parent = p.parent_path();
+    if (!parent.empty() && parent != ".") return;
+    const std::string name = p.filename().string();
+    const std::string upper = upperCase(name);
+    // A file made during the recording (a save) is made again by the replay; a file already
+    // kept holds what the replay starts from.
+    if (!present_.count(upper) || !kept_.insert(upper).second) return;
+    if (bytes.size() > MAX_RECORDED_FILE_BYTES) return;
+    line("file " + name + " " + std::to_string(bytes.size()) + " " +
+         (bytes.empty() ? std::string("-") : base64Encode(bytes)));
+}
+
+void Recorder::key(const Key& k) {
+    ++keys_;
+    line(recordingKeyText(k));
+}
+
+void Recorder::finish() {
+    line("end");
+    if (observing_) setFileReadObserver(std::move(previous_));
+    observing_ = false;
+}
+
+uint64_t Recorder::battleSeed(uint64_t seed) {
+    pos_.newBattle();
+    line("seed " + std::to_string(seed));
+    return seed;
+}
+
+void Recorder::cyclePoint(Game& g, CyclePoint p) {
+    pos_.reached(g.s, p);
+    if (p == CyclePoint::OrderPhase) {
+        lastSum_ = battleChecksum(g.s, &g.rnd);
+        line("sum " + std::to_string(pos_.battle()) + " " + std::to_string(pos_.minute()) + " " +
+             hexDigits(lastSum_, 16));
+    } else if (p == CyclePoint::BattleOver) {
+        lastSum_ = battleChecksum(g.s, &g.rnd);
+        line("over " + std::to_string(pos_.battle()) + " " + std::to_string(pos_.minute()) + " " +
+             hexDigits(lastSum_, 16));
+    }
+}
+
+}  // namespace kv

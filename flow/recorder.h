@@ -1,0 +1,53 @@
+#pragma once
+// Writing a recording as the program runs.
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "flow/play_position.h"
+#include "flow/program.h"
+#include "platform/backend.h"
+
+namespace kv {
+
+// Writes a recording as the program runs: create with start(), then attach key() to a
+// KeyRecordingBackend and the recorder to ProgramOptions::observer; finish() when the program
+// ends normally. While it lives it hears of every file read (core/files).
+class Recorder final : public ProgramObserver {
+public:
+    Recorder() = default;
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
+    // the current directory. False and a reason when the file cannot be written.
+    bool start(const std::string& path, std::string& error);
+    void key(const Key& k);
+    void finish();
+    // The state checksum at the last checkpoint.
+    uint64_t lastChecksum() const { return lastSum_; }
+    size_t keys() const { return keys_; }
+
+    uint64_t battleSeed(uint64_t seed) override;
+    void cyclePoint(Game& g, CyclePoint p) override;
+
+private:
+    std::FILE* out_ = nullptr;
+    uint32_t chain_ = 0;
+    std::set<std::string> present_;  // names present at the start (upper case)
+    std::set<std::string> kept_;     // names whose contents are in the recording (upper case)
+    PlayPosition pos_;
+    uint64_t lastSum_ = 0;
+    size_t keys_ = 0;
+    FileReadObserver previous_;
+    bool observing_ = false;
+    void line(const std::string& body);
+    void fileRead(const std::string& path, const std::vector<unsigned char>& bytes);
+};
+
+}  // namespace kv
