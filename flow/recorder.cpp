@@ -26,14 +26,21 @@ Recorder::~Recorder() {
 }
 
 void Recorder::line(const std::string& body) {
-    if (!out_) return;
+    if (!out_ || !writing_) return;
+    if (truncateTo_ >= 0) {
+        // A line cut off by the end of the earlier run goes; the new lines follow the last whole one.
+        if (::ftruncate(::fileno(out_), static_cast<off_t>(truncateTo_)) != 0) {
+        }
+        truncateTo_ = -1;
+    }
     chain_ = recordingLineCheck(chain_, body);
     const std::string text = body + " #" + hexDigits(chain_, 8) + "\n";
+    // One write a line: a kill between two writes never leaves half a line.
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);
 }
 
-bool Recorder::start(const std::string& path, std::string& error) {
+bool Recorder::open(const std::string& path, int flags, std::string& error) {
     // Only a regular file is written: a pipe with no reader would wait for ever, and a device
     // is not a recording.
     struct stat st {};
@@ -41,8 +48,7 @@ bool Recorder::start(const std::string& path, std::string& error) {
         error = path + ": not a regular file";
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC |
-                                            O_NOCTTY, 0666);
+    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
@@ -53,12 +59,37 @@ bool Recorder::start(const std::string& path, std::string& error) {
         return false;
     }
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    out_ = ::fdopen(fd, "wb");
+    out_ = ::fdopen(fd, (flags & O_APPEND) != 0 ? "ab" : "wb");
     if (!out_) {
         ::close(fd);
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
+    return true;
+}
+
+void Recorder::observeFiles() {
+    previous_ = setFileReadObserver(
+        [this](const std::string& p, const std::vector<unsigned char>& bytes) { fileRead(p, bytes); });
+    observing_ = true;
+}
+
+bool Recorder::resume(const std::string& path, const Recording& r, std::string& error) {
+    if (!open(path, O_APPEND, error)) return false;
+    chain_ = r.lastCheck;
+    if (r.cutShort) truncateTo_ = static_cast<long>(r.wholeBytes);
+    for (const RecordedFile& f : r.files) {
+        present_.insert(upperCase(f.name));
+        if (f.hasContents) kept_.insert(upperCase(f.name));
+    }
+    keys_ = r.keys.size();
+    writing_ = false;
+    observeFiles();
+    return true;
+}
+
+bool Recorder::start(const std::string& path, std::string& error) {
+    if (!open(path, O_CREAT | O_TRUNC, error)) return false;
     line(std::string(RECORDING_MAGIC) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
     // Every scenario and land file of the directory is named, so that the replay's directory
@@ -78,9 +109,7 @@ bool Recorder::start(const std::string& path, std::string& error) {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) line("name " + n);
-    previous_ = setFileReadObserver(
-        [this](const std::string& p, const std::vector<unsigned char>& bytes) { fileRead(p, bytes); });
-    observing_ = true;
+    observeFiles();
     return true;
 }
 
@@ -101,6 +130,8 @@ void Recorder::fileRead(const std::string& path, const std::vector<unsigned char
 void Recorder::key(const Key& k) {
     ++keys_;
     line(recordingKeyText(k));
+    if (durable_ && out_ && writing_ && ::fdatasync(::fileno(out_)) != 0) {
+    }
 }
 
 void Recorder::finish() {
@@ -117,6 +148,7 @@ uint64_t Recorder::battleSeed(uint64_t seed) {
 
 void Recorder::cyclePoint(Game& g, CyclePoint p) {
     pos_.reached(g.s, p);
+    if (!writing_) return;
     if (p == CyclePoint::OrderPhase) {
         lastSum_ = battleChecksum(g.s, &g.rnd);
         line("sum " + std::to_string(pos_.battle()) + " " + std::to_string(pos_.minute()) + " " +

@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "flow/play_position.h"
 #include "flow/program.h"
+#include "flow/recording_text.h"
 #include "platform/backend.h"
 
 namespace kv {
@@ -27,6 +28,16 @@ public:
     // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
     // the current directory. False and a reason when the file cannot be written.
     bool start(const std::string& path, std::string& error);
+    // Opens `path`, a recording cut off and read back as `r`, to go on writing it where it
+    // stops (a last line cut off in the middle is dropped before the first new line). Nothing is
+    // written until setWriting(true): the battle is first brought back to where it stopped.
+    // False and a reason when the file cannot be written.
+    bool resume(const std::string& path, const Recording& r, std::string& error);
+    // While false, the recorder follows the battle without writing (a resumed battle catching up).
+    void setWriting(bool on) { writing_ = on; }
+    // Each key is also forced to the disk (fdatasync) before the program acts on it, so that not
+    // even a power loss takes it.
+    void setDurable(bool on) { durable_ = on; }
     void key(const Key& k);
     void finish();
     // The state checksum at the last checkpoint.
@@ -46,7 +57,12 @@ private:
     size_t keys_ = 0;
     FileReadObserver previous_;
     bool observing_ = false;
+    bool writing_ = true;
+    bool durable_ = false;
+    long truncateTo_ = -1;  // where the whole lines end, before the first line of a resumption
     void line(const std::string& body);
+    bool open(const std::string& path, int flags, std::string& error);
+    void observeFiles();
     void fileRead(const std::string& path, const std::vector<unsigned char>& bytes);
 };
 

@@ -123,6 +123,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
             return false;
         }
         chain = check;
+        out.lastCheck = check;
+        out.wholeBytes = pos;
         if (lineNo == 1) continue;
 
         const std::string_view kind = w.empty() ? std::string_view() : w[0];

@@ -67,6 +67,8 @@ struct Recording {
     std::vector<Checkpoint> checkpoints;
     bool complete = false;  // ends with "end": the program ended normally
     bool cutShort = false;  // the last line was cut off in the middle (dropped)
+    size_t wholeBytes = 0;  // the length of the whole lines (all but a line cut short)
+    uint32_t lastCheck = 0; // the check of the last whole line, which the next line goes on from
 };
 
 // Reads the text form. On a fault: false, and one line saying which line and what is wrong

@@ -34,6 +34,8 @@ public:
     // After the program ended: throws when the recording holds more than was used.
     void programEnded();
     size_t keysUsed() const { return nextKey_; }
+    size_t keysLeft() const { return rec_.keys.size() - nextKey_; }
+    size_t checkpointsLeft() const { return rec_.checkpoints.size() - nextCheckpoint_; }
     uint64_t lastChecksum() const { return lastSum_; }
     const PlayPosition& position() const { return pos_; }
     // "at key 214, in the minute 12 order phase"
