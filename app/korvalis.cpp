@@ -19,6 +19,7 @@
 #include "flow/program.h"
 #include "flow/recording.h"
 #include "flow/recording_folder.h"
+#include "flow/resume.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: korvalis [--ui=auto|tty|window] [--seed=N] [--fast] [--top-left] [--record=FILE]\n"
     "                [--aspect] [--phosphor=white|green|amber]\n"
-    "                [--replay=FILE [--ui=none]] [--help] [--version]";
+    "                [--replay=FILE [--ui=none]] [--resume[=FILE]] [--help] [--version]";
 
 constexpr const char* kHelp =
     "Korvalis: surface naval battles, played at the keyboard.\n"
@@ -57,6 +58,11 @@ constexpr const char* kHelp =
     "                        Exit status 1 when it stops before its end (Esc, or the\n"
     "                        message says where), 2 when the file is refused\n"
     "  --ui=none             with --replay: no terminal; prints the last screen as text\n"
+    "  --resume[=FILE]       continue a battle that was cut off (a kill, a closed terminal\n"
+    "                        or window) where it stopped, recording on into its file;\n"
+    "                        without FILE the most recent one of the record folder\n"
+    "                        (--record-folder, else recordings). With --record-folder\n"
+    "                        alone the game offers it at the start\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -193,24 +199,112 @@ bool autoChoosesWindow() {
     return kv::WindowBackend::available();
 }
 
+// A start that cannot go on: the message is said after the screen is closed, exit status 2.
+struct StartRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What a run of the game records and whether it resumes a battle.
+struct Session {
+    kv::ProgramOptions opts;
+    kv::Recorder recorder;
+    kv::RecordingFolder folder{recorder};
+    bool recording = false;               // keys go to the recorder
+    std::string recordFolder;             // where a new recording goes after "N" to the offer
+    std::optional<kv::CutOffBattle> resume;  // --resume, or "Y" to the offer
+    std::optional<kv::CutOffBattle> offer;   // the newest recording of the folder, cut off
+};
+
+void startFolderRecording(Session& s) {
+    std::string error;
+    if (!s.folder.start(s.recordFolder, std::time(nullptr), error)) throw StartRefused(error);
+    s.opts.observer = &s.folder;
+    s.recording = true;
+    s.recorder.setDurable(true);
+}
+
+// The line of a refused resumption, over the foot of the screen, then a key.
+void showRefusal(kv::Backend& screen, const std::string& why) {
+    kv::Display d;
+    kv::Console con(d, screen);
+    con.setColour(12, 0);
+    con.cls();
+    const std::string text = "The battle cannot be resumed: " + why;
+    for (size_t i = 0; i < text.size(); i += 78) {
+        con.locate(8 + static_cast<int>(i / 78), 2);
+        con.print(text.substr(i, 78));
+    }
+    con.setColour(7, 0);
+    con.locate(20, 2);
+    con.print("The recording is kept as it was. Press a key to start afresh.");
+    con.waitKey();
+}
+
+// Runs the program on `screen` into `display`: first the offer of a battle cut off, then the
+// resumed battle or a new one. Returns the exit status; StartRefused when it cannot begin.
+int playOn(kv::Backend& screen, kv::Display& display, Session& s) {
+    if (s.offer) {
+        kv::Display asked;
+        kv::Console con(asked, screen);
+        if (kv::offerResume(con, *s.offer)) s.resume = std::move(s.offer);
+        s.offer.reset();
+        if (!s.resume) startFolderRecording(s);
+    }
+    if (s.resume) {
+        const bool offered = !s.recordFolder.empty();
+        std::string refusal;
+        {
+            kv::Recorder recorder;
+            kv::Resumption res(*s.resume, recorder);
+            std::string error;
+            if (!res.start(error)) {
+                refusal = error;
+            } else {
+                recorder.setDurable(true);
+                kv::KeyRecordingBackend keys(screen, [&recorder](const kv::Key& k) { recorder.key(k); });
+                kv::Console con(display, res.backend(keys));
+                kv::ProgramOptions opts = s.opts;
+                opts.observer = &res;
+                try {
+                    const int status = kv::runProgram(con, opts);
+                    res.programEnded();
+                    recorder.finish();
+                    return status;
+                } catch (const kv::ReplayStop& e) {
+                    refusal = res.refusal(e);
+                }
+            }
+        }
+        if (!offered) throw StartRefused(refusal);
+        // Offered at the start: said on the screen, and a new battle begins.
+        showRefusal(screen, refusal);
+        display = kv::Display();
+        s.resume.reset();
+        startFolderRecording(s);
+    }
+    kv::KeyRecordingBackend keys(screen, [&s](const kv::Key& k) { s.recorder.key(k); });
+    kv::Console con(display, s.recording ? static_cast<kv::Backend&>(keys) : screen);
+    con.setFast(s.opts.fast);
+    const int status = kv::runProgram(con, s.opts);
+    if (s.recording) s.recorder.finish();
+    return status;
+}
+
 // The game in a window. Closing the window ends it as leaving does: no save, status 0.
-int playInWindow(kv::ProgramOptions opts, const kv::WindowOptions& wo, kv::Recorder& recorder,
-                 bool recording) {
+int playInWindow(Session& s, const kv::WindowOptions& wo) {
     kv::Display display;
     int status = 0;
     try {
         kv::WindowOptions o = wo;
-        o.sound = !opts.fast;
+        o.sound = !s.opts.fast;
         kv::WindowBackend window(o);
-        kv::KeyRecordingBackend rec(window, [&recorder](const kv::Key& k) { recorder.key(k); });
-        kv::Backend& backend = recording ? static_cast<kv::Backend&>(rec) : window;
-        kv::Console con(display, backend);
-        con.setFast(opts.fast);
         try {
-            status = kv::runProgram(con, opts);
-            if (recording) recorder.finish();
+            status = playOn(window, display, s);
         } catch (const kv::PlayerLeft&) {
             return 0;
+        } catch (const StartRefused& e) {
+            std::fprintf(stderr, "korvalis: %s\n", e.what());
+            return 2;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "korvalis: fatal error: %s\n", e.what());
             return 1;
@@ -227,7 +321,8 @@ int playInWindow(kv::ProgramOptions opts, const kv::WindowOptions& wo, kv::Recor
 int main(int argc, char** argv) {
     kv::ProgramOptions opts;
     Ui ui = Ui::Auto;
-    std::string recordTo, replayFrom, recordFolder;
+    std::string recordTo, replayFrom, recordFolder, resumeFrom;
+    bool resume = false;
     bool topLeft = false;
     kv::WindowOptions windowOpts;
     for (int i = 1; i < argc; ++i) {
@@ -263,6 +358,11 @@ int main(int argc, char** argv) {
             recordTo = std::string(a.substr(9));
         } else if (a.starts_with("--record-folder=") && a.size() > 16) {
             recordFolder = std::string(a.substr(16));
+        } else if (a == "--resume") {
+            resume = true;
+        } else if (a.starts_with("--resume=") && a.size() > 9) {
+            resume = true;
+            resumeFrom = std::string(a.substr(9));
         } else if (a.starts_with("--replay=") && a.size() > 9) {
             replayFrom = std::string(a.substr(9));
         } else if (a.starts_with("--seed=")) {
@@ -277,6 +377,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (resume) {
+        if (!replayFrom.empty()) return refuse("--resume and --replay cannot be used together");
+        if (!recordTo.empty())
+            return refuse("--resume and --record cannot be used together: a resumed battle is recorded on into its own file");
+        if (opts.seed) return refuse("--seed cannot be used with --resume: the recording holds its seeds");
+    }
     if (!replayFrom.empty()) {
         if (!recordTo.empty()) return refuse("--record and --replay cannot be used together");
         if (opts.seed) return refuse("--seed cannot be used with --replay: the recording holds its seeds");
@@ -301,41 +407,55 @@ int main(int argc, char** argv) {
     // Temporary files of saves ended midway by an earlier game (its process gone) are cleared.
     kv::removeLeftTemporaries(".");
 
-    // A recording is started before the terminal, so that a file that cannot be written is
-    // said plainly.
-    kv::Recorder recorder;
-    kv::RecordingFolder folder(recorder);
-    if (recordTo.empty() && !recordFolder.empty()) {
+    Session session;
+    session.opts = opts;
+    if (resume) {
+        // A battle to resume is read before the screen opens, so that a refusal is said plainly.
+        kv::CutOffBattle b;
         std::string error;
-        if (!folder.start(recordFolder, std::time(nullptr), error)) {
+        const bool found = resumeFrom.empty()
+                               ? kv::latestCutOff(recordFolder.empty() ? "recordings" : recordFolder, b, error)
+                               : kv::readCutOff(resumeFrom, b, error);
+        if (!found) {
             std::fprintf(stderr, "korvalis: %s\n", error.c_str());
             return 2;
         }
-        opts.observer = &folder;
-        recordTo = folder.path();
+        session.resume = std::move(b);
+    } else if (recordTo.empty() && !recordFolder.empty()) {
+        session.recordFolder = recordFolder;
+        // The newest battle of the folder cut off is offered before the title screen; the new
+        // recording is made only when it is declined.
+        session.offer = kv::newestCutOff(recordFolder);
+        if (!session.offer) {
+            try {
+                startFolderRecording(session);
+            } catch (const StartRefused& e) {
+                std::fprintf(stderr, "korvalis: %s\n", e.what());
+                return 2;
+            }
+        }
     } else if (!recordTo.empty()) {
+        // A recording is started before the screen, so that a file that cannot be written is
+        // said plainly.
         std::string error;
-        if (!recorder.start(recordTo, error)) {
+        if (!session.recorder.start(recordTo, error)) {
             std::fprintf(stderr, "korvalis: %s\n", error.c_str());
             return 2;
         }
-        opts.observer = &recorder;
+        session.opts.observer = &session.recorder;
+        session.recording = true;
+        session.recorder.setDurable(true);
     }
 
-    if (ui == Ui::Window) return playInWindow(opts, windowOpts, recorder, !recordTo.empty());
+    if (ui == Ui::Window) return playInWindow(session, windowOpts);
 
     kv::Display display;
     int status = 0;
     try {
         kv::TtyBackend tty;
         setUpTerminal(tty, topLeft);
-        kv::KeyRecordingBackend recording(tty, [&recorder](const kv::Key& k) { recorder.key(k); });
-        kv::Backend& backend = recordTo.empty() ? static_cast<kv::Backend&>(tty) : recording;
-        kv::Console con(display, backend);
-        con.setFast(opts.fast);
         try {
-            status = kv::runProgram(con, opts);
-            if (!recordTo.empty()) recorder.finish();
+            status = playOn(tty, display, session);
         } catch (const kv::PlayerLeft& e) {
             // Esc on the too-small page: the terminal comes back with the advice still to read.
             tty.shutdown();
@@ -346,6 +466,10 @@ int main(int argc, char** argv) {
                                                            ws.ws_col, ws.ws_row))
                 std::fprintf(stderr, "%s\n", line.c_str());
             return 0;
+        } catch (const StartRefused& e) {
+            tty.shutdown();
+            std::fprintf(stderr, "korvalis: %s\n", e.what());
+            return 2;
         } catch (const std::exception& e) {
             tty.shutdown();
             std::fprintf(stderr, "korvalis: fatal error: %s\n", e.what());
