@@ -398,6 +398,21 @@ int main(int argc, char** argv) {
         return replay(replayFrom, ui, opts.fast, topLeft, std::nullopt);
     }
     if (ui == Ui::None) return refuse("--ui=none is only for --replay");
+    // A battle to resume is read before the screen opens, so that a refusal is said plainly.
+    std::optional<kv::CutOffBattle> toResume;
+    if (resume) {
+        kv::CutOffBattle b;
+        std::string error;
+        const bool found = resumeFrom.empty()
+                               ? kv::latestCutOff(recordFolder.empty() ? "recordings" : recordFolder, b, error)
+                               : kv::readCutOff(resumeFrom, b, error);
+        if (!found) {
+            std::fprintf(stderr, "korvalis: %s\n", error.c_str());
+            return 2;
+        }
+        toResume = std::move(b);
+    }
+
     if (ui == Ui::Auto && autoChoosesWindow()) ui = Ui::Window;
     if (ui != Ui::Window && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
         std::fprintf(stderr, "korvalis: needs a terminal: standard input and output must be a terminal\n");
@@ -409,18 +424,8 @@ int main(int argc, char** argv) {
 
     Session session;
     session.opts = opts;
-    if (resume) {
-        // A battle to resume is read before the screen opens, so that a refusal is said plainly.
-        kv::CutOffBattle b;
-        std::string error;
-        const bool found = resumeFrom.empty()
-                               ? kv::latestCutOff(recordFolder.empty() ? "recordings" : recordFolder, b, error)
-                               : kv::readCutOff(resumeFrom, b, error);
-        if (!found) {
-            std::fprintf(stderr, "korvalis: %s\n", error.c_str());
-            return 2;
-        }
-        session.resume = std::move(b);
+    if (toResume.has_value()) {
+        session.resume = std::move(toResume);
     } else if (recordTo.empty() && !recordFolder.empty()) {
         session.recordFolder = recordFolder;
         // The newest battle of the folder cut off is offered before the title screen; the new

@@ -101,10 +101,10 @@ bool offerResume(Console& con, const CutOffBattle& b) {
     con.resetTextWindow();
     con.setColour(7, 0);
     con.cls();
-    std::string what = b.scenario.empty() ? "A battle" : b.scenario;
-    if (b.battle > 1) what += ", battle " + std::to_string(b.battle);
-    what += b.minute > 0 ? ", was cut off at Time " + std::to_string(b.minute) + "."
-                         : ", was cut off before its first minute.";
+    std::string what = b.scenario.empty() ? "A battle" : "The battle of " + b.scenario;
+    if (b.battle > 1) what += " (battle " + std::to_string(b.battle) + " of its game)";
+    what += b.minute > 0 ? " was cut off at Time " + std::to_string(b.minute) + "."
+                         : " was cut off before its first minute.";
     con.locate(10, std::max(1, 41 - static_cast<int>(what.size()) / 2));
     con.print(what);
     con.locate(12, 16);
