@@ -19,6 +19,7 @@
 #include "flow/program.h"
 #include "flow/recording.h"
 #include "flow/recording_folder.h"
+#include "flow/play_session.h"
 #include "flow/resume.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -199,99 +200,8 @@ bool autoChoosesWindow() {
     return kv::WindowBackend::available();
 }
 
-// A start that cannot go on: the message is said after the screen is closed, exit status 2.
-struct StartRefused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// What a run of the game records and whether it resumes a battle.
-struct Session {
-    kv::ProgramOptions opts;
-    kv::Recorder recorder;
-    kv::RecordingFolder folder{recorder};
-    bool recording = false;               // keys go to the recorder
-    std::string recordFolder;             // where a new recording goes after "N" to the offer
-    std::optional<kv::CutOffBattle> resume;  // --resume, or "Y" to the offer
-    std::optional<kv::CutOffBattle> offer;   // the newest recording of the folder, cut off
-};
-
-void startFolderRecording(Session& s) {
-    std::string error;
-    if (!s.folder.start(s.recordFolder, std::time(nullptr), error)) throw StartRefused(error);
-    s.opts.observer = &s.folder;
-    s.recording = true;
-    s.recorder.setDurable(true);
-}
-
-// The line of a refused resumption, over the foot of the screen, then a key.
-void showRefusal(kv::Backend& screen, const std::string& why) {
-    kv::Display d;
-    kv::Console con(d, screen);
-    con.setColour(12, 0);
-    con.cls();
-    const std::string text = "The battle cannot be resumed: " + why;
-    for (size_t i = 0; i < text.size(); i += 78) {
-        con.locate(8 + static_cast<int>(i / 78), 2);
-        con.print(text.substr(i, 78));
-    }
-    con.setColour(7, 0);
-    con.locate(20, 2);
-    con.print("The recording is kept as it was. Press a key to start afresh.");
-    con.waitKey();
-}
-
-// Runs the program on `screen` into `display`: first the offer of a battle cut off, then the
-// resumed battle or a new one. Returns the exit status; StartRefused when it cannot begin.
-int playOn(kv::Backend& screen, kv::Display& display, Session& s) {
-    if (s.offer) {
-        kv::Display asked;
-        kv::Console con(asked, screen);
-        if (kv::offerResume(con, *s.offer)) s.resume = std::move(s.offer);
-        s.offer.reset();
-        if (!s.resume) startFolderRecording(s);
-    }
-    if (s.resume) {
-        const bool offered = !s.recordFolder.empty();
-        std::string refusal;
-        {
-            kv::Recorder recorder;
-            kv::Resumption res(*s.resume, recorder);
-            std::string error;
-            if (!res.start(error)) {
-                refusal = error;
-            } else {
-                recorder.setDurable(true);
-                kv::KeyRecordingBackend keys(screen, [&recorder](const kv::Key& k) { recorder.key(k); });
-                kv::Console con(display, res.backend(keys));
-                kv::ProgramOptions opts = s.opts;
-                opts.observer = &res;
-                try {
-                    const int status = kv::runProgram(con, opts);
-                    res.programEnded();
-                    recorder.finish();
-                    return status;
-                } catch (const kv::ReplayStop& e) {
-                    refusal = res.refusal(e);
-                }
-            }
-        }
-        if (!offered) throw StartRefused(refusal);
-        // Offered at the start: said on the screen, and a new battle begins.
-        showRefusal(screen, refusal);
-        display = kv::Display();
-        s.resume.reset();
-        startFolderRecording(s);
-    }
-    kv::KeyRecordingBackend keys(screen, [&s](const kv::Key& k) { s.recorder.key(k); });
-    kv::Console con(display, s.recording ? static_cast<kv::Backend&>(keys) : screen);
-    con.setFast(s.opts.fast);
-    const int status = kv::runProgram(con, s.opts);
-    if (s.recording) s.recorder.finish();
-    return status;
-}
-
 // The game in a window. Closing the window ends it as leaving does: no save, status 0.
-int playInWindow(Session& s, const kv::WindowOptions& wo) {
+int playInWindow(kv::Session& s, const kv::WindowOptions& wo) {
     kv::Display display;
     int status = 0;
     try {
@@ -299,10 +209,10 @@ int playInWindow(Session& s, const kv::WindowOptions& wo) {
         o.sound = !s.opts.fast;
         kv::WindowBackend window(o);
         try {
-            status = playOn(window, display, s);
+            status = kv::playSession(window, display, s);
         } catch (const kv::PlayerLeft&) {
             return 0;
-        } catch (const StartRefused& e) {
+        } catch (const kv::StartRefused& e) {
             std::fprintf(stderr, "korvalis: %s\n", e.what());
             return 2;
         } catch (const std::exception& e) {
@@ -422,7 +332,7 @@ int main(int argc, char** argv) {
     // Temporary files of saves ended midway by an earlier game (its process gone) are cleared.
     kv::removeLeftTemporaries(".");
 
-    Session session;
+    kv::Session session;
     session.opts = opts;
     if (toResume.has_value()) {
         session.resume = std::move(toResume);
@@ -433,8 +343,8 @@ int main(int argc, char** argv) {
         session.offer = kv::newestCutOff(recordFolder);
         if (!session.offer) {
             try {
-                startFolderRecording(session);
-            } catch (const StartRefused& e) {
+                kv::startFolderRecording(session);
+            } catch (const kv::StartRefused& e) {
                 std::fprintf(stderr, "korvalis: %s\n", e.what());
                 return 2;
             }
@@ -460,7 +370,7 @@ int main(int argc, char** argv) {
         kv::TtyBackend tty;
         setUpTerminal(tty, topLeft);
         try {
-            status = playOn(tty, display, session);
+            status = kv::playSession(tty, display, session);
         } catch (const kv::PlayerLeft& e) {
             // Esc on the too-small page: the terminal comes back with the advice still to read.
             tty.shutdown();
@@ -471,7 +381,7 @@ int main(int argc, char** argv) {
                                                            ws.ws_col, ws.ws_row))
                 std::fprintf(stderr, "%s\n", line.c_str());
             return 0;
-        } catch (const StartRefused& e) {
+        } catch (const kv::StartRefused& e) {
             tty.shutdown();
             std::fprintf(stderr, "korvalis: %s\n", e.what());
             return 2;

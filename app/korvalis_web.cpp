@@ -1,6 +1,6 @@
 // korvalis in a web page: the game on the page's canvas, its files in the browser's storage.
 // The page passes its options as arguments (from the page's address: seed, fast, aspect,
-// phosphor, replay) and has the player's folder ready at /kv before the game starts.
+// phosphor, replay, resume) and has the player's folder ready at /kv before the game starts.
 
 #include <unistd.h>
 
@@ -18,7 +18,9 @@
 #include "core/text.h"
 #include "flow/program.h"
 #include "flow/recording.h"
+#include "flow/play_session.h"
 #include "flow/recording_folder.h"
+#include "flow/resume.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/replay_backend.h"
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
     kv::ProgramOptions opts;
     kv::WebOptions wo;
     wo.fontDir = kFontDir;
-    std::string replayFrom;
+    std::string replayFrom, resumeFrom;
+    bool resume = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--fast") {
@@ -96,6 +99,11 @@ int main(int argc, char** argv) {
             wo.phosphor = kv::Phosphor::Green;
         } else if (a == "--phosphor=amber") {
             wo.phosphor = kv::Phosphor::Amber;
+        } else if (a == "--resume" || a == "--resume=") {
+            resume = true;
+        } else if (a.substr(0, 9) == "--resume=") {
+            resume = true;
+            resumeFrom = std::string(a.substr(9));
         } else if (a.substr(0, 9) == "--replay=") {
             replayFrom = std::string(a.substr(9));
         } else if (a.substr(0, 7) == "--seed=") {
@@ -113,24 +121,40 @@ int main(int argc, char** argv) {
     prepareFolder();
     if (!replayFrom.empty()) return replay(replayFrom, opts.fast, wo);
 
-    // Every battle is kept in recordings/ (the 50 most recent), to download from the page.
-    kv::Recorder recorder;
-    kv::RecordingFolder folder(recorder);
-    std::string error;
-    const bool recording = folder.start("recordings", std::time(nullptr), error);
-    if (recording) opts.observer = &folder;
-    else std::fprintf(stderr, "korvalis: battles not recorded: %s\n", error.c_str());
+    // Every battle is kept in recordings/ (the 50 most recent), to download from the page. The
+    // newest, when it was cut off (a closed page), is offered before the title screen; the
+    // "Resume" button asks for the one chosen, or the latest cut off.
+    kv::Session session;
+    session.opts = opts;
+    session.recordFolder = "recordings";
+    if (resume) {
+        kv::CutOffBattle b;
+        std::string error;
+        if (!(resumeFrom.empty() ? kv::latestCutOff("recordings", b, error)
+                                 : kv::readCutOff(resumeFrom, b, error))) {
+            kv::webProgramEnded(2, error);
+            return 2;
+        }
+        session.resume = std::move(b);
+    } else {
+        session.offer = kv::newestCutOff("recordings");
+        if (!session.offer) {
+            try {
+                kv::startFolderRecording(session);
+            } catch (const kv::StartRefused& e) {
+                std::fprintf(stderr, "korvalis: battles not recorded: %s\n", e.what());
+            }
+        }
+    }
 
     kv::Display display;
     int status = 1;
     try {
         kv::WebBackend page(wo);
-        kv::KeyRecordingBackend rec(page, [&recorder](const kv::Key& k) { recorder.key(k); });
-        kv::Backend& backend = recording ? static_cast<kv::Backend&>(rec) : page;
-        kv::Console con(display, backend);
-        con.setFast(opts.fast);
-        status = kv::runProgram(con, opts);
-        if (recording) recorder.finish();
+        status = kv::playSession(page, display, session);
+    } catch (const kv::StartRefused& e) {
+        kv::webProgramEnded(2, e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvalis: fatal error: %s\n", e.what());
     }

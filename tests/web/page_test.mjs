@@ -1,7 +1,8 @@
 // The web page in a real browser (the machine's chromium, headless): the page loads, the first
 // screens appear, typed keys play the first minutes of a bundled battle, the canvas shows
-// exactly what the headless backend draws for the same keys and seed, and a save survives a
-// reload. Also measures the page: time to the first screen, CPU while waiting for a key.
+// exactly what the headless backend draws for the same keys and seed, a save survives a
+// reload, and a battle cut off by a closed page is offered and continues when the page opens
+// again (and with the "Resume" button). Also measures the page: time to the first screen, CPU while waiting for a key.
 //
 // usage: node page_test.mjs PAGE_DIR RASTER_TOOL SCENARIO_DIR [SCREENSHOT.png]
 
@@ -63,10 +64,13 @@ function expand(script) {
   return out;
 }
 
-const page = await browser.newPage();
+let page = await browser.newPage();
 await page.setViewport({ width: 1320, height: 1000 });  // room for the screen at twice its size
-page.on('pageerror', e => console.log('page error: ' + e.message));
-page.on('console', m => { if (m.type() === 'warning' || m.type() === 'error') console.log('page: ' + m.text()); });
+function listen(p) {
+  p.on('pageerror', e => console.log('page error: ' + e.message));
+  p.on('console', m => { if (m.type() === 'warning' || m.type() === 'error') console.log('page: ' + m.text()); });
+}
+listen(page);
 
 // Waits for the game to wait for a key without end, after `waits` earlier such waits.
 async function waitIdle(after = 0) {
@@ -215,7 +219,12 @@ try {
   typed.length = 0;
   await waitIdle();
   const titleMs = await page.evaluate(() => Module.kvFirstFrameMs);
-  check((await text()).includes('Enter Scenario:'), 'after a reload: the title screen at once (KV.CFG kept)');
+  // The battle left at "Continue game?" was cut off: offered, and declined.
+  check((await text()).includes('The battle of RIVPLATE was cut off at Time 2.'),
+        'after a reload: the battle cut off is offered');
+  await play(['n']);
+  typed.length = 0;
+  check((await text()).includes('Enter Scenario:'), 'declined: the title screen (KV.CFG kept)');
   await play(['duel', 'Enter', '20', 'Enter', '2', 'Enter', 'Allies', 'Enter', 'Germany', 'Enter']);
   await waitText('Enter Command');
   check((await text()).includes("Fwd     2   8.0''   580"),
@@ -245,11 +254,16 @@ try {
 
   // ---- another visit: TRAINING, whose island and reef come from its land file ----
   await page.reload();
-  typed.length = 0;
   await waitIdle();
+  await play(['n']);
+  typed.length = 0;
   await play(['training', 'Enter', '10', 'Enter', '2', 'Enter', 'Blue', 'Enter', 'Red', 'Enter']);
   await waitText('Enter Command');
-  await samePicture('TRAINING with its land', typed, { 'KV.CFG': kept['KV.CFG'] });
+  const cfg = { 'KV.CFG': kept['KV.CFG'] };
+  await samePicture('TRAINING with its land', typed, cfg);
+  await play(['0', '0']);
+  await page.waitForFunction(() => Module.kvSynced, { timeout: 10000, polling: 20 });
+  const training = typed.slice();
 
   // ---- a replay of the first battle's recording, kept line by line until the page closed ----
   const recording = (await page.evaluate(() => Module.kvFiles().map(f => f.name)))
@@ -260,6 +274,35 @@ try {
   check(ending[0] === 1 && ending[1].includes(`recording ends at key ${firstBattleKeys},`),
         `the replay plays every key of the first visit: ${ending[1]}`);
 
+  // ---- the page closed in the middle of TRAINING and opened again: offered, and continued ----
+  await page.close();
+  page = await browser.newPage();
+  listen(page);
+  await page.setViewport({ width: 1320, height: 1000 });
+  const resumeT0 = Date.now();
+  await page.goto(url);
+  await waitIdle();
+  check((await text()).includes('The battle of TRAINING was cut off at Time 1.'),
+        'a page closed in the middle of a battle: offered when opened again');
+  await play(['y']);
+  const resumeMs = Date.now() - resumeT0;
+  typed.length = 0;
+  typed.push(...training);
+  await samePicture('TRAINING continued where the page was closed', typed, cfg);
+  await play(['0']);
+  await samePicture('TRAINING continued, the next ship\'s turn', typed, cfg);
+  await page.waitForFunction(() => Module.kvSynced, { timeout: 10000, polling: 20 });
+
+  // ---- the "Resume" button, with the battle's recording chosen: continued without a question ----
+  const trainingRecording = (await page.evaluate(() => Module.kvFiles().map(f => f.name)))
+    .filter(f => /^recordings\/.*TRAINING\.kvr$/.test(f)).sort().pop();
+  await page.select('#files', trainingRecording);
+  await Promise.all([page.waitForNavigation(), page.click('#resume')]);
+  await waitIdle();
+  check(page.url().includes('resume='), 'the "Resume" button: ' + page.url());
+  await samePicture('TRAINING continued with the "Resume" button', typed, cfg);
+
+  console.log(`resume: the page opened again to the battle continued in ${resumeMs} ms`);
   console.log(`figures: first screen ${firstScreenMs.toFixed(0)} ms after the page began loading, ` +
               `title screen after a reload ${titleMs.toFixed(0)} ms, idle CPU ${(idle.cpu * 100).toFixed(2)}%, ` +
               `whole test ${((Date.now() - t0) / 1000).toFixed(1)} s`);
