@@ -300,7 +300,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
                         std::to_string(RECORDING_FORMAT);
                 return false;
             }
-            out.programVersion = std::string(w[2]);
+            out.programVersion = printableText(w[2]);
         }
         if (lineCheck(chain, body) != check) {
             error = at + "damaged or edited (its check does not match)";
@@ -378,13 +378,14 @@ bool loadRecording(const std::string& path, Recording& out, std::string& error) 
     const FileReadObserver observer = setFileReadObserver(nullptr);
     const bool ok = readWholeFile(path, MAX_RECORDING_BYTES, bytes, why);
     setFileReadObserver(observer);
+    // The reasons quote the recording's own text: shown as the screen would, no control bytes.
     if (!ok) {
-        error = path + ": " + why;
+        error = printableText(path + ": " + why);
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!parseRecording(text, out, why)) {
-        error = path + ": " + why;
+        error = printableText(path + ": " + why);
         return false;
     }
     return true;
@@ -430,7 +431,7 @@ void Recorder::line(const std::string& body) {
     std::fflush(out_);
 }
 
-bool Recorder::start(const std::string& path, std::string& error) {
+bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
     // Only a regular file is written: a pipe with no reader would wait for ever, and a device
     // is not a recording.
     struct stat st {};
@@ -438,12 +439,15 @@ bool Recorder::start(const std::string& path, std::string& error) {
         error = path + ": not a regular file";
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC |
-                                            O_NOCTTY, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (fresh ? O_EXCL : O_TRUNC) |
+                                            O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        const int err = errno;
+        error = path + ": cannot be written (" + std::strerror(err) + ")";
+        errno = err;
         return false;
     }
+    markInUse(fd);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = path + ": not a regular file";
@@ -531,12 +535,18 @@ std::string Replayer::where() const {
     return "at key " + std::to_string(nextKey_) + ", in " + pos_.label();
 }
 
+std::string Replayer::cause() const {
+    if (rec_.programVersion != KV_VERSION) return "the rules have changed since it was recorded";
+    return "it was recorded by this version, so the recording was edited or the program built "
+           "otherwise";
+}
+
 Key Replayer::nextKey() {
     if (nextKey_ >= rec_.keys.size()) {
         if (rec_.complete && checkSums_)
             throw ReplayStop(ReplayStop::Reason::Mismatch,
                              "replay no longer matches the recording: its keys run out " + where() +
-                                 " (the rules have changed since it was recorded)");
+                                 " (" + cause() + ")");
         throw ReplayStop(ReplayStop::Reason::RecordingEnds,
                          std::string(rec_.cutShort ? "recording is cut short " : "recording ends ") +
                              where());
@@ -552,7 +562,7 @@ void Replayer::check(const Checkpoint& got) {
         if (rec_.complete && checkSums_)
             throw ReplayStop(ReplayStop::Reason::Mismatch,
                              "replay no longer matches the recording: it goes on past its end " +
-                                 where() + " (the rules have changed since it was recorded)");
+                                 where() + " (" + cause() + ")");
         return;
     }
     const Checkpoint& want = rec_.checkpoints[nextCheckpoint_++];
@@ -574,7 +584,7 @@ void Replayer::check(const Checkpoint& got) {
     throw ReplayStop(ReplayStop::Reason::Mismatch,
                      "replay no longer matches the recording at " + point + battle + " (key " +
                          std::to_string(nextKey_) + ", " + what +
-                         "): the rules have changed since it was recorded");
+                         "): " + cause());
 }
 
 uint64_t Replayer::battleSeed(uint64_t seed) {
@@ -616,7 +626,7 @@ void Replayer::programEnded() {
                      "replay no longer matches the recording: the program ended " + where() +
                          " with " + std::to_string(keysLeft) + " of its " +
                          std::to_string(rec_.keys.size()) +
-                         " keys unused (the rules have changed since it was recorded)");
+                         " keys unused (" + cause() + ")");
 }
 
 // ---------------------------------------------------------------- directory

@@ -116,8 +116,10 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
-    // the current directory. False and a reason when the file cannot be written.
-    bool start(const std::string& path, std::string& error);
+    // the current directory. False and a reason when the file cannot be written. A new file
+    // (`fresh`) must not exist yet: when it does, false with errno EEXIST. The file is marked in
+    // use (markInUse) while it is written.
+    bool start(const std::string& path, std::string& error, bool fresh = false);
     void key(const Key& k);
     void finish();
     // The state checksum at the last checkpoint.
@@ -167,6 +169,9 @@ public:
     const PlayPosition& position() const { return pos_; }
     // "at key 214, in the minute 12 order phase"
     std::string where() const;
+    // Why a whole recording no longer matches: made by another version, the rules changed; made
+    // by this one, it was edited (or the program built otherwise).
+    std::string cause() const;
 
     uint64_t battleSeed(uint64_t seed) override;
     void cyclePoint(Game& g, CyclePoint p) override;
