@@ -78,7 +78,7 @@ bool printNotes(std::ostream& out, const std::string& label, std::vector<Scenari
                      [](const ScenarioNote& a, const ScenarioNote& b) { return a.line < b.line; });
     bool fault = false;
     for (const auto& n : notes) {
-        out << formatNote(label, n) << '\n';
+        out << printableText(formatNote(label, n)) << '\n';  // names as the screen shows them
         fault = fault || !n.warning;
     }
     return fault;

@@ -2,16 +2,17 @@
 // became of every ship, for scenario designers.
 #include <unistd.h>
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "flow/batch.h"
 
@@ -41,33 +42,44 @@ struct Fault {
     std::string line;
 };
 
+// Numbers on the command line follow one rule: decimal digits with an optional leading minus
+// (and, for a real number, a decimal point and an exponent), nothing before or after them: no
+// blanks, no plus sign, no hexadecimal.
+template <class T>
+bool parseWhole(const std::string& text, T& v) {
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v, 10);
+    return !text.empty() && ec == std::errc() && p == end;
+}
+
 long long wholeNumber(const std::string& option, const std::string& text, long long lo,
                       long long hi) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+    long long v = 0;
+    if (!parseWhole(text, v) || v < lo || v > hi)
         throw Fault{option + " wants a whole number from " + std::to_string(lo) + " to " +
                     std::to_string(hi) + ", not \"" + text + "\""};
     return v;
 }
 
 uint64_t seedNumber(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE)
+    unsigned long long v = 0;
+    if (!parseWhole(text, v))
         throw Fault{"--seed wants a whole number from 0 to 18446744073709551615, not \"" + text +
                     "\""};
     return v;
 }
 
 float realNumber(const std::string& option, const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 1e6)
-        throw Fault{option + " wants a number, not \"" + text + "\""};
+    constexpr double kMost = 1e6;
+    const char* end = text.data() + text.size();
+    double v = 0;
+    const auto [p, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    const bool number = !text.empty() && p == end && (ec == std::errc() ||
+                                                      ec == std::errc::result_out_of_range);
+    if (!number || ec != std::errc() || !std::isfinite(v) || std::fabs(v) > kMost)
+        throw Fault{option + (number ? " wants a number from -1000000 to 1000000, not \""
+                                     : " wants a number, not \"") +
+                    text + "\""};
     return static_cast<float>(v);
 }
 
@@ -151,6 +163,9 @@ int main(int argc, char** argv) {
     }
     if (terminal) std::fputs("\r\033[K", stderr);
     const std::string title = base->scenarioName;
-    std::cout << (json ? kv::formatTotalsJson(totals, o, title) : kv::formatTotals(totals, o, title));
+    std::vector<std::string> warnings;
+    std::cout << (json ? kv::formatTotalsJson(totals, o, title, &warnings)
+                       : kv::formatTotals(totals, o, title));
+    for (const std::string& w : warnings) std::cerr << "korvalis-sim: warning: " << w << "\n";
     return 0;
 }

@@ -68,6 +68,7 @@ void fireTorpedoes(Game& g) {
     }
 
     const float range = rangeOf(tgt.x - own.x, tgt.y - own.y);
+    s.salvo.fireRange = range;
     const float torpedoBearing = bearingOf(tgt.x - own.x, tgt.y - own.y);
     bool manual = false;
     if (range > s.visibility) {

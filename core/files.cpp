@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,7 +177,8 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 
     // Only a regular file is ever replaced: a pipe or a device of that name stays as it is.
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const bool existed = ::stat(path.c_str(), &existing) == 0;
+    if (existed && !S_ISREG(existing.st_mode)) {
         error = "not a regular file";
         return false;
     }
@@ -213,7 +215,8 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     errno = 0;
     const int renamed = renameFunction ? renameFunction(temp.c_str(), path.c_str())
                                        : std::rename(temp.c_str(), path.c_str());
-    if (renamed != 0) return abandon("cannot replace " + target.filename().string(),
+    if (renamed != 0) return abandon((existed ? "cannot replace " : "cannot create ") +
+                                         target.filename().string(),
                                      errno != 0 ? errno : EIO);
     // Make the rename itself durable; a failure here leaves a complete file in either case.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -254,6 +257,28 @@ long temporaryOwner(const std::string& name) {
 bool processIsGone(long pid) {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return true;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void markInUse(int fd) {
+#ifndef __EMSCRIPTEN__  // one game a page: nothing else could remove its file
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+#else
+    (void)fd;
+#endif
+}
+
+bool fileInUse(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    // A lock on another open file of it fails while the writer holds one (in this process too).
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 bool canCreateFilesIn(const std::string& dir) {

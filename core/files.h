@@ -44,6 +44,12 @@ bool processIsGone(long pid);
 // Returns how many were removed.
 int removeLeftTemporaries(const std::string& dir);
 
+// A file being written for as long as it is open (a recording of a running game): markInUse
+// takes a lock on the open file `fd` that ends when the file is closed or its process ends;
+// fileInUse is true while some open file holds that lock, so that nobody removes it.
+void markInUse(int fd);
+bool fileInUse(const std::string& path);
+
 // Whether a new file can be made in `dir` (tried with a temporary file, removed at once): not
 // in a read-only folder, as a game installed for the whole system may be started from.
 bool canCreateFilesIn(const std::string& dir);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cfloat>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <system_error>
@@ -323,6 +324,76 @@ const toml::array* arrayOfTables(const toml::node& n, const std::string& what, R
     return a;
 }
 
+// The deepest nesting and the most parts of one key a scenario may have: a scenario needs two
+// levels ([[ship]], [ship.Fwd]), so these are far above any real one and far below what
+// exhausts the parser's stack (it descends once for each level and each part of a dotted key).
+constexpr int kMaxNesting = 32;
+constexpr int kMaxKeyParts = 32;
+
+// Refuses a text nested deeper than kMaxNesting brackets or braces, or with a dotted key or
+// table name of more than kMaxKeyParts parts, before the parser sees it. Strings and comments
+// are skipped; a number has at most one dot, so a run of dots outside them is a dotted key.
+bool nestingFault(std::string_view t, Reader& rd) {
+    int line = 1, depth = 0, dots = 0;
+    size_t i = 0;
+    auto skipString = [&](char q) {
+        const std::string_view three = q == '"' ? "\"\"\"" : "'''";
+        const bool multi = t.substr(i, 3) == three;
+        i += multi ? 3 : 1;
+        while (i < t.size()) {
+            const char c = t[i];
+            if (c == '\n') {
+                if (!multi) return;
+                ++line;
+            } else if (c == '\\' && q == '"') {
+                ++i;  // the escaped character
+                if (i < t.size() && t[i] == '\n') ++line;
+            } else if (c == q && !multi) {
+                ++i;
+                return;
+            } else if (c == q && t.substr(i, 3) == three) {
+                i += 3;
+                while (i < t.size() && t[i] == q) ++i;  // up to two more quotes end the text
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == '"' || c == '\'') {
+            skipString(c);
+            continue;
+        }
+        if (c == '#') {
+            while (i < t.size() && t[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '\n') ++line;
+        if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) {
+                rd.fault(line, "nested deeper than " + std::to_string(kMaxNesting) +
+                                   " levels (a scenario needs two)");
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            depth = std::max(0, depth - 1);
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '.') {
+            if (++dots >= kMaxKeyParts) {
+                rd.fault(line, "a key of more than " + std::to_string(kMaxKeyParts) +
+                                   " dotted parts (a scenario needs two)");
+                return true;
+            }
+        } else if (!(std::isalnum(u) || c == '_' || c == '-' || c == ' ' || c == '\t')) {
+            dots = 0;
+        }
+        ++i;
+    }
+    return false;
+}
+
 void sortNotes(std::vector<ScenarioNote>& notes) {
     std::stable_sort(notes.begin(), notes.end(),
                      [](const ScenarioNote& a, const ScenarioNote& b) { return a.line < b.line; });
@@ -359,6 +430,49 @@ void limitFaults(const Field<R> (&fields)[N], const R& rec, int ship, const std:
                          who + (group.empty() ? "" : " " + group) + ": " + f.name +
                              (f.limit == Limit::Finite ? "" : " " + valueText(f, rec)) + " " +
                              why});
+    }
+}
+
+// Fields that no ship can hold below 0, and those whose size no ship comes near (a position
+// beyond the earth's circumference, a shell of 100,000 lb, a torpedo of 1,000 knots). The game
+// loads them all the same; the designer hears of each.
+constexpr const char* kNeverNegativeShip[] = {"length",   "beam",  "beltArmor",   "deckArmor",
+                                              "maxSpeed", "speed", "orderedSpeed"};
+constexpr const char* kNeverNegativeGun[] = {
+    "turrets",  "gunsPerTurret", "rateOfFire", "ammunition",  "calibre",     "maxRange",
+    "sideArmor", "topArmor",     "magazines",  "shellWeight", "barrelLength"};
+struct Bound {
+    const char* name;
+    double most;
+};
+constexpr Bound kShipBounds[] = {{"x", 21600}, {"y", 21600}};
+constexpr Bound kGunBounds[] = {{"shellWeight", 100000}};
+constexpr Bound kTorpedoBounds[] = {{"lowSpeed", 1000}, {"highSpeed", 1000}, {"mediumSpeed", 1000}};
+
+// A warning for each field of `rec` (of ship `ship`, `group` "" for its own fields) below 0
+// where it may not be (every field when `allNonNegative`), or beyond its bound.
+template <class R, size_t N, size_t M, size_t B>
+void impossibleValues(const Field<R> (&fields)[N], const R& rec, const char* const (&nonNegative)[M],
+                      bool allNonNegative, const Bound (&bounds)[B], int ship,
+                      const std::string& who, const std::string& group, const ScenarioLines* lines,
+                      std::vector<ScenarioNote>& notes) {
+    for (const auto& f : fields) {
+        const float v = f.get(rec);
+        if (!std::isfinite(v)) continue;  // refused elsewhere
+        const std::string key = group.empty() ? f.name : group + "." + f.name;
+        const std::string what = who + (group.empty() ? "" : " " + group) + ": " + f.name + " " +
+                                 (f.stored == Stored::Single ? formatSingle(v) : valueText(f, rec));
+        const int line = lines ? lines->lineOf(ship, key) : 0;
+        bool negative = allNonNegative;
+        for (const char* n : nonNegative) negative = negative || std::string_view(n) == f.name;
+        if (negative && v < 0) {
+            notes.push_back({line, true, what + " is below 0, which no ship can have"});
+            continue;
+        }
+        for (const Bound& b : bounds)
+            if (std::string_view(b.name) == f.name && std::fabs(v) > b.most)
+                notes.push_back({line, true, what + " is beyond what any ship can have (at most " +
+                                                 std::to_string(static_cast<long>(b.most)) + ")"});
     }
 }
 
@@ -431,6 +545,7 @@ bool scenarioFromText(std::string_view text, BattleState& out, std::vector<Scena
     ScenarioLines lines;
     lines.ships.resize(MAX_SHIPS + 1);
     lines.spreads.resize(MAX_SPREADS + 1);
+    if (nestingFault(text, rd)) return false;
     toml::table doc;
     try {
         doc = toml::parse(text, std::string_view("scenario"));
@@ -537,6 +652,13 @@ void checkScenario(const BattleState& s, std::vector<ScenarioNote>& notes,
             limitFaults(GUN_FIELDS, sh.guns[static_cast<size_t>(k)], i, who, kGroupNames[k], lines,
                         notes);
         limitFaults(TORPEDO_FIELDS, sh.torpedoes, i, who, kTorpedoTable, lines, notes);
+        impossibleValues(SHIP_FIELDS, sh, kNeverNegativeShip, false, kShipBounds, i, who, "",
+                         lines, notes);
+        for (int k = 1; k <= GUN_GROUPS; ++k)
+            impossibleValues(GUN_FIELDS, sh.guns[static_cast<size_t>(k)], kNeverNegativeGun, false,
+                             kGunBounds, i, who, kGroupNames[k], lines, notes);
+        impossibleValues(TORPEDO_FIELDS, sh.torpedoes, kNeverNegativeGun, true, kTorpedoBounds, i,
+                         who, kTorpedoTable, lines, notes);
 
         if (trimRight(sh.name).empty())
             warn(at(i, "name"), who + ": has no name, so no order can name it");

@@ -1,6 +1,8 @@
 // Small text helpers: ASCII case and blanks at the ends of a text.
 #include "core/text.h"
 
+#include "platform/utf8.h"
+
 namespace kv {
 
 namespace {
@@ -35,6 +37,17 @@ std::string trim(std::string_view s, std::string_view blanks) {
     const size_t start = s.find_first_not_of(blanks);
     if (start == std::string_view::npos) return {};
     return trimRight(s.substr(start), blanks);
+}
+
+std::string printableText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char32_t c : decodeUtf8(s)) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = U'?';
+        else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) c = 0xFFFD;
+        appendUtf8(out, c);
+    }
+    return out;
 }
 
 }  // namespace kv

@@ -19,4 +19,10 @@ std::string trimRight(std::string_view s, std::string_view blanks = " ");
 // `s` without the characters of `blanks` at either end (a typed answer).
 std::string trim(std::string_view s, std::string_view blanks = " ");
 
+// A text from a file or the network made safe to print on a terminal: read as the screen reads
+// 8-bit text (a valid UTF-8 sequence is its character, any other byte the character of the same
+// number) and written as UTF-8, with every control character (C0, DEL and C1) shown as '?', so
+// that no escape sequence reaches the terminal.
+std::string printableText(std::string_view s);
+
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/config.h"
 #include "core/files.h"
@@ -24,6 +27,7 @@
 #include "flow/game_cycle.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/utf8.h"
 #include "sim/detection.h"
 #include "ui/command_loop.h"
 
@@ -49,19 +53,15 @@ public:
 
 bool inAction(const Ship& sh) { return sh.flotation != 0 && sh.damage < 100; }
 
-std::string jsonText(const std::string& t) {
-    std::string out = "\"";
-    for (char c : t) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            continue;
-        }
-        out += c;
+// A name of the scenario file's 8-bit text as the screen shows it: a valid UTF-8 sequence is its
+// character, any other byte the character of the same number.
+std::string screenText(std::string_view t) {
+    std::string out;
+    for (char32_t c : decodeUtf8(t)) {
+        if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) c = 0xFFFD;
+        appendUtf8(out, c);
     }
-    return out + "\"";
+    return out;
 }
 
 std::string fixed(double v, int decimals) {
@@ -120,10 +120,7 @@ bool loadBatchScenario(const std::string& path, BattleState& out, std::string& e
     std::vector<uint8_t> bytes;
     std::string why;
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        error = label + ": no such file";
-        return false;
-    }
+    // "no such file", or "not a regular file" for a folder, a pipe or a device.
     if (!readWholeFile(path, MAX_SCENARIO_BYTES, bytes, why)) {
         error = label + ": " + why;
         return false;
@@ -298,34 +295,50 @@ std::string formatTotals(const BatchTotals& t, const BatchOptions& o, const std:
 }
 
 std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o,
-                             const std::string& title) {
+                             const std::string& title, std::vector<std::string>* warnings) {
     static constexpr const char* fateNames[SHIP_FATES] = {"sunk", "wrecked", "crippled", "afloat"};
-    std::string out = "{\"scenario\": " + jsonText(title) +
-                      ", \"battles\": " + std::to_string(t.battles) +
-                      ", \"seed\": " + std::to_string(o.seed) +
-                      ", \"visibility\": " + fixed(o.visibility <= 0 ? 999 : o.visibility, 2) +
-                      ", \"minutes\": " + fixed(o.minutes, 0) +
-                      ", \"goOn\": " + (o.goOn ? "true" : "false") + ",\n \"ships\": [";
+    using Json = nlohmann::ordered_json;
+    // A number JSON cannot hold (a scenario's extreme values can make a mean infinite) is
+    // written as null, with a warning naming it.
+    const auto number = [&](double v, const std::string& what) -> Json {
+        if (std::isfinite(v)) return v;
+        if (warnings) warnings->push_back(what + " is " + fixed(v, 0) + ": written as null");
+        return nullptr;
+    };
+    const auto mean = [&](double sum, const std::string& what) {
+        return number(t.battles ? sum / t.battles : 0.0, what);
+    };
+    Json doc;
+    doc["scenario"] = screenText(title);
+    doc["battles"] = t.battles;
+    doc["seed"] = o.seed;
+    doc["visibility"] = number(o.visibility <= 0 ? 999.0 : o.visibility, "visibility");
+    doc["minutes"] = number(o.minutes, "minutes");
+    doc["goOn"] = o.goOn;
+    Json ships = Json::array();
     for (size_t k = 0; k < t.ships.size(); ++k) {
         const ShipTotals& st = t.ships[k];
-        out += k ? ",\n  " : "\n  ";
-        out += "{\"ship\": " + std::to_string(k + 1) + ", \"name\": " + jsonText(st.name) +
-               ", \"side\": " + std::to_string(st.side + 1);
+        const std::string who =
+            "ship " + std::to_string(k + 1) + " (" + printableText(trimRight(st.name)) + ")";
+        Json ship;
+        ship["ship"] = k + 1;
+        ship["name"] = screenText(st.name);
+        ship["side"] = st.side + 1;
         for (int f = 0; f < SHIP_FATES; ++f)
-            out += ", \"" + std::string(fateNames[f]) +
-                   "\": " + std::to_string(st.fates[static_cast<size_t>(f)]);
-        out += ", \"meanDamage\": " + fixed(t.battles ? st.damage / t.battles : 0.0, 3) +
-               ", \"meanShipsLost\": " + fixed(t.battles ? st.shipsLost / t.battles : 0.0, 3) + "}";
+            ship[fateNames[f]] = st.fates[static_cast<size_t>(f)];
+        ship["meanDamage"] = mean(st.damage, who + " meanDamage");
+        ship["meanShipsLost"] = mean(st.shipsLost, who + " meanShipsLost");
+        ships.push_back(std::move(ship));
     }
-    out += "],\n \"sides\": [";
-    for (int side = 0; side <= 1; ++side) {
-        out += side ? ", " : "";
-        out += "{\"side\": " + std::to_string(side + 1) +
-               ", \"won\": " + std::to_string(t.wins[static_cast<size_t>(side)]) + "}";
-    }
-    out += "],\n \"drawn\": " + std::to_string(t.draws) +
-           ", \"meanMinutes\": " + fixed(t.battles ? t.minutes / t.battles : 0.0, 3) + "}\n";
-    return out;
+    doc["ships"] = std::move(ships);
+    Json sides = Json::array();
+    for (int side = 0; side <= 1; ++side)
+        sides.push_back({{"side", side + 1}, {"won", t.wins[static_cast<size_t>(side)]}});
+    doc["sides"] = std::move(sides);
+    doc["drawn"] = t.draws;
+    doc["meanMinutes"] = mean(t.minutes, "meanMinutes");
+    // Every text is valid UTF-8 already; a code point UTF-8 cannot carry becomes U+FFFD.
+    return doc.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace kv

@@ -88,6 +88,9 @@ BatchTotals runBatch(const BattleState& scenario, const BatchOptions& o,
                      const std::function<void(int)>& progress = {});
 
 std::string formatTotals(const BatchTotals& t, const BatchOptions& o, const std::string& title);
-std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o, const std::string& title);
+// The totals as one JSON document; a number JSON cannot hold is written as null and named in
+// `warnings`.
+std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o, const std::string& title,
+                             std::vector<std::string>* warnings = nullptr);
 
 }  // namespace kv

@@ -50,9 +50,12 @@ bool Recorder::open(const std::string& path, int flags, std::string& error) {
     }
     const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        const int err = errno;
+        error = path + ": cannot be written (" + std::strerror(err) + ")";
+        errno = err;
         return false;
     }
+    markInUse(fd);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = path + ": not a regular file";
@@ -88,8 +91,8 @@ bool Recorder::resume(const std::string& path, const Recording& r, std::string& 
     return true;
 }
 
-bool Recorder::start(const std::string& path, std::string& error) {
-    if (!open(path, O_CREAT | O_TRUNC, error)) return false;
+bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
+    if (!open(path, O_CREAT | (fresh ? O_EXCL : O_TRUNC), error)) return false;
     line(std::string(RECORDING_MAGIC) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
     // Every scenario and land file of the directory is named, so that the replay's directory

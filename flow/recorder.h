@@ -26,8 +26,10 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
-    // the current directory. False and a reason when the file cannot be written.
-    bool start(const std::string& path, std::string& error);
+    // the current directory. False and a reason when the file cannot be written. A new file
+    // (`fresh`) must not exist yet: when it does, false with errno EEXIST. The file is marked in
+    // use (markInUse) while it is written, and so is a resumed one.
+    bool start(const std::string& path, std::string& error, bool fresh = false);
     // Opens `path`, a recording cut off and read back as `r`, to go on writing it where it
     // stops (a last line cut off in the middle is dropped before the first new line). Nothing is
     // written until setWriting(true): the battle is first brought back to where it stopped.

@@ -1,10 +1,15 @@
 // The folder of recordings: one file a game, the most recent kept.
 #include "flow/recording_folder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
+
+#include "core/files.h"
 
 namespace kv {
 
@@ -38,11 +43,18 @@ size_t pruneRecordings(const std::string& dir, size_t keep) {
         if (it->is_regular_file(ec2) && isFolderRecording(name)) names.push_back(name);
     }
     if (names.size() <= keep) return 0;
-    // The stamp leads the name: the order of names is the order of time.
+    // The stamp leads the name: the order of names is the order of time. A recording a running
+    // game still writes is never removed (it counts among those kept).
     std::sort(names.begin(), names.end());
-    size_t removed = 0;
-    for (size_t i = 0; i + keep < names.size(); ++i)
-        if (fs::remove(fs::path(dir) / names[i], ec)) ++removed;
+    size_t left = names.size(), removed = 0;
+    for (size_t i = 0; i < names.size() && left > keep; ++i) {
+        const fs::path p = fs::path(dir) / names[i];
+        if (fileInUse(p.string())) continue;
+        if (fs::remove(p, ec)) {
+            ++removed;
+            --left;
+        }
+    }
     return removed;
 }
 
@@ -55,13 +67,15 @@ bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string
     }
     pruneRecordings(dir, KEPT_RECORDINGS - 1);
     const std::string stamp = recordingStamp(now);
-    // Two games started in the same second get a number.
+    // Two games started in the same second get a number: the file is made only when no file
+    // has its name, so two games never share one.
     for (int n = 1;; ++n) {
         path_ =
             (fs::path(dir) / (stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".kvr")).string();
-        if (!fs::exists(path_, ec)) break;
+        if (fs::exists(path_, ec)) continue;
+        if (rec_.start(path_, error, true)) return true;
+        if (errno != EEXIST || n >= 1000) return false;
     }
-    return rec_.start(path_, error);
 }
 
 void RecordingFolder::cyclePoint(Game& g, CyclePoint p) {
@@ -75,8 +89,15 @@ void RecordingFolder::cyclePoint(Game& g, CyclePoint p) {
     if (scenario.empty()) return;
     const fs::path from(path_);
     const fs::path to = from.parent_path() / (from.stem().string() + "-" + scenario + ".kvr");
-    std::error_code ec;
-    // The file stays open under its new name; a failed rename keeps the old one.
+    // The file stays open under its new name; a failed rename keeps the old one. The new name is
+    // taken only when no file has it (a link fails then), so no other game's recording is lost.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        path_ = to.string();
+        return;
+    }
+    if (errno == EEXIST) return;
+    std::error_code ec;  // a disk without links: a rename, when the name is free
     if (fs::exists(to, ec)) return;
     fs::rename(from, to, ec);
     if (!ec) path_ = to.string();

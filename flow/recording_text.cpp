@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/files.h"
+#include "core/text.h"
 #include "flow/base64.h"
 
 namespace kv {
@@ -116,7 +117,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
                         std::to_string(RECORDING_FORMAT);
                 return false;
             }
-            out.programVersion = std::string(w[2]);
+            out.programVersion = printableText(w[2]);
         }
         if (lineCheck(chain, body) != check) {
             error = at + "damaged or edited (its check does not match)";
@@ -196,13 +197,14 @@ bool loadRecording(const std::string& path, Recording& out, std::string& error) 
     const FileReadObserver observer = setFileReadObserver(nullptr);
     const bool ok = readWholeFile(path, MAX_RECORDING_BYTES, bytes, why);
     setFileReadObserver(observer);
+    // The reasons quote the recording's own text: shown as the screen would, no control bytes.
     if (!ok) {
-        error = path + ": " + why;
+        error = printableText(path + ": " + why);
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!parseRecording(text, out, why)) {
-        error = path + ": " + why;
+        error = printableText(path + ": " + why);
         return false;
     }
     return true;

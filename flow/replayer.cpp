@@ -5,6 +5,12 @@
 
 namespace kv {
 
+std::string Replayer::cause() const {
+    if (rec_.programVersion != KV_VERSION) return "the rules have changed since it was recorded";
+    return "it was recorded by this version, so the recording was edited or the program built "
+           "otherwise";
+}
+
 std::string Replayer::where() const {
     return "at key " + std::to_string(nextKey_) + ", in " + pos_.label();
 }
@@ -14,7 +20,7 @@ Key Replayer::nextKey() {
         if (rec_.complete && checkSums_)
             throw ReplayStop(ReplayStop::Reason::Mismatch,
                              "replay no longer matches the recording: its keys run out " + where() +
-                                 " (the rules have changed since it was recorded)");
+                                 " (" + cause() + ")");
         throw ReplayStop(ReplayStop::Reason::RecordingEnds,
                          std::string(rec_.cutShort ? "recording is cut short " : "recording ends ") +
                              where());
@@ -30,7 +36,7 @@ void Replayer::check(const Checkpoint& got) {
         if (rec_.complete && checkSums_)
             throw ReplayStop(ReplayStop::Reason::Mismatch,
                              "replay no longer matches the recording: it goes on past its end " +
-                                 where() + " (the rules have changed since it was recorded)");
+                                 where() + " (" + cause() + ")");
         return;
     }
     const Checkpoint& want = rec_.checkpoints[nextCheckpoint_++];
@@ -52,7 +58,7 @@ void Replayer::check(const Checkpoint& got) {
     throw ReplayStop(ReplayStop::Reason::Mismatch,
                      "replay no longer matches the recording at " + point + battle + " (key " +
                          std::to_string(nextKey_) + ", " + what +
-                         "): the rules have changed since it was recorded");
+                         "): " + cause());
 }
 
 uint64_t Replayer::battleSeed(uint64_t seed) {
@@ -94,7 +100,7 @@ void Replayer::programEnded() {
                      "replay no longer matches the recording: the program ended " + where() +
                          " with " + std::to_string(keysLeft) + " of its " +
                          std::to_string(rec_.keys.size()) +
-                         " keys unused (the rules have changed since it was recorded)");
+                         " keys unused (" + cause() + ")");
 }
 
 }  // namespace kv

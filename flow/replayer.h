@@ -40,6 +40,9 @@ public:
     const PlayPosition& position() const { return pos_; }
     // "at key 214, in the minute 12 order phase"
     std::string where() const;
+    // Why a whole recording no longer matches: made by another version, the rules changed; made
+    // by this one, it was edited (or the program built otherwise).
+    std::string cause() const;
 
     uint64_t battleSeed(uint64_t seed) override;
     void cyclePoint(Game& g, CyclePoint p) override;

@@ -1,8 +1,10 @@
 // The report of a recording: replayed headless, listened to, drawn and written.
 #include "report/after_action.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "flow/recording.h"
 #include "platform/display.h"
@@ -31,12 +33,14 @@ bool writeBattleReport(const BattleRecord& b, const std::string& base,
     for (const std::string& e : exts) parts.push_back(base + e + ".part");
     bool ok = writeTrackChart(b, parts[0], parts[1], error);
     if (ok) {
-        std::ofstream out(parts[2], std::ios::binary | std::ios::trunc);
-        out << actionLog(b);
-        out.close();
-        if (!out) {
-            error = base + ".md: cannot be written";
-            ok = false;
+        std::FILE* out = createReportFile(parts[2], error);
+        ok = out != nullptr;
+        if (ok) {
+            const std::string log = actionLog(b);
+            ok = std::fwrite(log.data(), 1, log.size(), out) == log.size();
+            const int err = errno;
+            ok = (std::fclose(out) == 0) && ok;
+            if (!ok) error = parts[2] + ": cannot be written (" + std::strerror(err) + ")";
         }
     }
     for (size_t i = 0; ok && i < 3; ++i) {

@@ -3,10 +3,15 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kv {
 
@@ -331,31 +336,70 @@ std::pair<double, double> chartPosition(const BattleRecord& b, float x, float y)
     return {f.px(x), f.py(y)};
 }
 
+std::FILE* createReportFile(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) (void)::unlink(path.c_str());
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        error = path + ": cannot be written (" + std::strerror(err) + ")";
+    }
+    return f;
+}
+
+namespace {
+
+cairo_status_t writeToFile(void* file, const unsigned char* data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Closes `f`; false and a reason when the drawing failed (`ok` false, `error` says why) or
+// what was written did not all reach the file.
+bool closeReportFile(std::FILE* f, const std::string& path, bool ok, std::string& error) {
+    const bool flushed = std::fflush(f) == 0;
+    const int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!ok) return false;
+    if (flushed && closed) return true;
+    error = path + ": cannot be written (" + std::strerror(flushed ? errno : err) + ")";
+    return false;
+}
+
+}  // namespace
+
 bool writeTrackChart(const BattleRecord& b, const std::string& svgPath, const std::string& pngPath,
                      std::string& error) {
-    cairo_surface_t* svg = cairo_svg_surface_create(svgPath.c_str(), CHART_WIDTH, CHART_HEIGHT);
+    std::FILE* file = createReportFile(svgPath, error);
+    if (!file) return false;
+    cairo_surface_t* svg =
+        cairo_svg_surface_create_for_stream(writeToFile, file, CHART_WIDTH, CHART_HEIGHT);
     cairo_t* c = cairo_create(svg);
     draw(c, b);
     cairo_destroy(c);
     cairo_surface_finish(svg);
     cairo_status_t st = cairo_surface_status(svg);
     cairo_surface_destroy(svg);
-    if (st != CAIRO_STATUS_SUCCESS) {
+    if (st != CAIRO_STATUS_SUCCESS)
         error = svgPath + ": cannot be written (" + cairo_status_to_string(st) + ")";
-        return false;
-    }
+    if (!closeReportFile(file, svgPath, st == CAIRO_STATUS_SUCCESS, error)) return false;
+
+    file = createReportFile(pngPath, error);
+    if (!file) return false;
     cairo_surface_t* img =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, CHART_WIDTH, CHART_HEIGHT);
     c = cairo_create(img);
     draw(c, b);
     cairo_destroy(c);
-    st = cairo_surface_write_to_png(img, pngPath.c_str());
+    st = cairo_surface_write_to_png_stream(img, writeToFile, file);
     cairo_surface_destroy(img);
-    if (st != CAIRO_STATUS_SUCCESS) {
+    if (st != CAIRO_STATUS_SUCCESS)
         error = pngPath + ": cannot be written (" + cairo_status_to_string(st) + ")";
-        return false;
-    }
-    return true;
+    return closeReportFile(file, pngPath, st == CAIRO_STATUS_SUCCESS, error);
 }
 
 }  // namespace kv

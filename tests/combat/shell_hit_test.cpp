@@ -110,6 +110,12 @@ TEST_F(ShellHit, EveryBranchWithScriptedDraws) {
              EXPECT_FLOAT_EQ(st.ship(2).maxSpeed, 28 * std::sqrt(29.0f / 30.0f));
              EXPECT_FLOAT_EQ(st.ship(2).damage, 0.75f);
          }},
+        {"F at its first row, 26", none, {0.9f, roll(26), 0.99f, 0.5f, 0.5f},
+         {"penetrates armor belt and causes flooding"},
+         [](const BattleState& st) { EXPECT_FLOAT_EQ(st.ship(2).flotation, 29); }},
+        {"F at its last row, 36", none, {0.9f, roll(36), 0.99f, 0.5f, 0.5f},
+         {"penetrates armor belt and causes flooding"},
+         [](const BattleState& st) { EXPECT_FLOAT_EQ(st.ship(2).flotation, 29); }},
         {"F on a deck hit is a hull hit", none, {0.05f, roll(30), 0.99f, 0.5f},
          {"penetrates deck"},
          [](const BattleState& st) { EXPECT_FLOAT_EQ(st.ship(2).flotation, 30); }},

@@ -70,6 +70,7 @@ TEST(TorpedoSolution, InterceptCourseAndRunningTime) {
         {"due north, running away slower", 360, 20, 360, 45, 5, true, 0, 12},
         {"running away as fast", 90, 45, 90, 45, 4, false, 999, 0},
         {"crossing too fast", 180, 50, 90, 45, 4, false, 999, 0},
+        {"crossing too fast from the other side", 0, 50, 90, 45, 4, false, 999, 0},
         {"no such speed", 180, 30, 90, 0, 4, false, 999, 0},
     };
     for (const auto& c : cases) {
@@ -174,6 +175,27 @@ TEST_F(TorpedoFire, PanelSolutionSpeedCountAndTheSpreadOfTheWorkedExample) {
     EXPECT_NEAR(sp.spreadAngle, (108 + 692 * std::sin(131.81f / 57.3f)) / (7.155f * 45) * 0.6f, 1e-3);
     EXPECT_EQ(s.ship(1).torpedoes.loaded, 0);
     EXPECT_EQ(s.targetShip, 2);
+    EXPECT_FLOAT_EQ(s.salvo.fireRange, 4);  // the order's range, as for a gun order
+}
+
+// The recommended spread for targets whose angle folds past 180 degrees: crossing at 30 knots on
+// courses 200 and 340 (a of 290 and 430 before the fold), 4 miles east, high speed 45 knots.
+TEST_F(TorpedoFire, RecommendedSpreadFoldsTheTargetsAngle) {
+    struct Case { float course, spread; } cases[] = {{200, 1.922f}, {340, 1.176f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.course);
+        resetBattle();
+        s.visibility = 12;
+        con.cls();
+        usePromptWindow(g);
+        crossingTarget();
+        threeSpeeds();
+        s.ship(2).course = c.course;
+        type({"bas", "h", "4", ""});
+        fireTorpedoes(g);
+        EXPECT_EQ(backend.keysLeft(), 0u);
+        EXPECT_NEAR(s.spreads[1].spreadAngle, c.spread, 0.01);
+    }
 }
 
 TEST_F(TorpedoFire, DialoguePaths) {
@@ -212,6 +234,11 @@ TEST_F(TorpedoFire, DialoguePaths) {
         {"spread reply of text keeps the recommendation", {}, {"b", "2", "abc"}, 0, 2, -1,
          10.0f / 36 * 60, 36, 12},
         {"negative spread is taken as its size", {}, {"b", "2", "-3"}, 0, 2, 3, 10.0f / 36 * 60, 36, 12},
+        // The run's end is rounded up from a tenth: 10.3 minutes run out in the 11th.
+        {"a run of 10.3 minutes ends 11 minutes on",
+         [](TorpedoFire& f) { f.s.ship(1).torpedoes.lowSpeed = 36, f.s.ship(1).torpedoes.lowRun = 10.3f; },
+         {"b", "1"}, 0, 1, 0, 10.0f / 36 * 60, 36, 11},
+        {"the target's whole name typed", {}, {"BASTION", "1"}, 0, 1, 0, 10.0f / 36 * 60, 36, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

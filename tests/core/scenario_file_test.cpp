@@ -435,6 +435,12 @@ TEST(Files, AFailedReplaceLeavesTheOldFileIntact) {
 
     EXPECT_FALSE(writeFileAtomically("no-such-dir/SAVE.kv", fresh, error));
     EXPECT_EQ(error.rfind("cannot create a file here (", 0), 0u) << error;
+
+    // A name too long for the disk: there was nothing to replace, and the message says so.
+    const std::string longName(300, 'L');
+    EXPECT_FALSE(writeFileAtomically(longName, fresh, error));
+    EXPECT_EQ(error, "cannot create " + longName + " (" + std::strerror(ENAMETOOLONG) + ")");
+    EXPECT_EQ(TempDir::names(), (std::vector<std::string>{"BUSY.kv", "SAVE.kv"}));
 }
 
 namespace {

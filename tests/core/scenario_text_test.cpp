@@ -351,3 +351,100 @@ TEST(ScenarioTextCheck, SyntaxErrorsAndLimits) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].text.find("no ships"), std::string::npos);
 }
+
+// A key or a nesting far deeper than any scenario is refused with one line before the parser
+// descends into it (40,000 parts exhausted its stack); strings and comments full of dots and
+// brackets are not counted.
+TEST(ScenarioTextCheck, DeepKeysAndNestingAreRefusedBeforeParsing) {
+    std::string parts;
+    for (int i = 0; i < 40000; ++i) parts += "a.";
+    struct Case { std::string text; int line; const char* words; } cases[] = {
+        {"land = \"X\"\n[" + parts + "b]\n", 2, "a key of more than 32 dotted parts"},
+        {"\n" + parts + "b = 1\n", 2, "a key of more than 32 dotted parts"},
+        {"x = " + std::string(40000, '[') + "\n", 1, "nested deeper than 32 levels"},
+        {"x = " + std::string(40000, '{') + "\n", 1, "nested deeper than 32 levels"},
+    };
+    for (const auto& c : cases) {
+        BattleState s;
+        std::vector<ScenarioNote> notes;
+        EXPECT_FALSE(scenarioFromText(c.text, s, notes));
+        ASSERT_EQ(notes.size(), 1u) << notesText(notes);
+        EXPECT_EQ(notes[0].line, c.line);
+        EXPECT_NE(notes[0].text.find(c.words), std::string::npos) << notes[0].text;
+    }
+    // Dots and brackets inside texts and comments are the text's own.
+    const std::string quiet = "# " + parts + std::string(100, '[') + "\nland = \"" +
+                              std::string(60, '.') + "\"\nx = '''" + std::string(60, '{') +
+                              "'''\n";
+    BattleState s;
+    std::vector<ScenarioNote> notes;
+    EXPECT_FALSE(scenarioFromText(quiet, s, notes));
+    for (const auto& n : notes) EXPECT_EQ(n.text.find("dotted"), std::string::npos) << n.text;
+    for (const auto& n : notes) EXPECT_EQ(n.text.find("nested"), std::string::npos) << n.text;
+}
+
+// Values the format holds but no ship can have are loaded as they are, each with a warning on its
+// line: a figure below 0, a position or a shell weight or a torpedo speed of 1e30.
+TEST(ScenarioTextCheck, ImpossibleValuesAreWarnedOneByOne) {
+    BattleState s;
+    clearBattleState(s);
+    s.shipCount = 2;
+    s.ship(1).name = "ODD";
+    s.ship(2).name = "FOE";
+    s.ship(2).side = 1;
+    for (int i = 1; i <= 2; ++i) {
+        s.ship(i).flotation = 30;
+        s.ship(i).damageFactor = 1;
+        s.ship(i).shipsInGroup = 1;
+        s.ship(i).guns[1].turrets = 1;
+        s.ship(i).guns[1].gunsPerTurret = 1;
+        s.ship(i).guns[1].maxRange = 10;
+        s.ship(i).guns[1].trainLeft = 210;
+        s.ship(i).guns[1].trainRight = 150;
+    }
+    Ship& o = s.ship(1);
+    o.length = -100;
+    o.beltArmor = -3;
+    o.speed = -5;
+    o.y = -1e30f;
+    o.guns[1].ammunition = -10;
+    o.guns[1].calibre = -8;
+    o.guns[1].shellWeight = 1e30f;
+    o.guns[2].barrelLength = -45;
+    o.torpedoes.reloads = -2;
+    o.torpedoes.mediumSpeed = -1e30f;  // below 0: one warning, not two
+    o.torpedoes.highSpeed = 3000;
+    o.turnRate = -1;  // a jammed rudder: no warning
+    std::vector<ScenarioNote> notes;
+    ScenarioLines lines;
+    BattleState back;
+    ASSERT_TRUE(scenarioFromText(scenarioToText(s, "T"), back, notes, &lines)) << notesText(notes);
+    const std::string all = notesText(notes);
+    const char* wants[] = {
+        "ship 1 (ODD): length -100.0 is below 0",
+        "ship 1 (ODD): beltArmor -3.0 is below 0",
+        "ship 1 (ODD): speed -5.0 is below 0",
+        "ship 1 (ODD): y -1e+30 is beyond what any ship can have",
+        "ship 1 (ODD) Fwd: ammunition -10 is below 0",
+        "ship 1 (ODD) Fwd: calibre -8.00 is below 0",
+        "ship 1 (ODD) Fwd: shellWeight 1e+30 is beyond what any ship can have (at most 100000)",
+        "ship 1 (ODD) Aft: barrelLength -45 is below 0",
+        "ship 1 (ODD) torpedoes: reloads -2 is below 0",
+        "ship 1 (ODD) torpedoes: mediumSpeed -1e+30 is below 0",
+        "ship 1 (ODD) torpedoes: highSpeed 3000.0 is beyond what any ship can have (at most 1000)",
+    };
+    for (const char* w : wants) EXPECT_NE(all.find(w), std::string::npos) << w << "\n" << all;
+    size_t warnings = 0;
+    for (const auto& n : notes) {
+        const bool impossible = n.text.find("which no ship") != std::string::npos ||
+                                n.text.find("beyond what") != std::string::npos;
+        warnings += impossible;
+        if (impossible) {
+            EXPECT_EQ(n.text.find("FOE"), std::string::npos) << n.text;
+        }
+    }
+    EXPECT_EQ(warnings, std::size(wants));
+    for (const auto& n : notes) EXPECT_GT(n.line, 0) << n.text;
+    // The game loads them as they are.
+    EXPECT_EQ(back.ship(1).guns[1].shellWeight, 1e30f);
+}

@@ -73,6 +73,12 @@ grep -q 'bad.toml:2: ship 1 (X): missing fields beam, beltArmor, ' "$work/out" |
 kv_expect 1 "compile bad.toml" -- "$tool" compile "$work/bad.toml" "$work/bad.kv"
 [ -e "$work/bad.kv" ] && kv_fault "a faulty text was compiled"
 
+# A name with an escape sequence reaches the terminal with its control bytes shown as '?'.
+printf 'land = "NONE"\n[[ship]]\nname = "\\u001b[2J"\n' >"$work/escape.toml"
+kv_expect 1 "check escape.toml" -- "$tool" check "$work/escape.toml"
+grep -q $'\e' "$work/out" && kv_fault "an escape sequence reached the terminal: $(cat -v "$work/out")"
+grep -q 'ship 1 (?\[2J): missing fields' "$work/out" || kv_fault "name not shown: $(cat -v "$work/out")"
+
 # Warnings alone still exit 0: a ship without guns or torpedoes.
 sed -n '1,/^\[ship.Fwd\]/p' "$src/scenarios/training.toml" | sed '$d' >"$work/warn.toml"
 printf '[[ship]]\nname = "TARGET"\nlength = 300.0\nbeam = 40.0\nbeltArmor = 0.0\ndeckArmor = 0.0\nflotation = 1.0\nmaxSpeed = 10.0\nturnRate = 50.0\nradar = 0.0\nside = 1\norderedCourse = 0.0\norderedSpeed = 0.0\ndamageFactor = 100.0\nshipsInGroup = 1\nx = 0.0\ny = 5.0\ncourse = 0\nspeed = 0.0\n' >>"$work/warn.toml"

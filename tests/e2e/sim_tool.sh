@@ -25,7 +25,7 @@ cmp -s "$work/one" "$work/out" && kv_fault "seed 10 gave the totals of seed 9"
 
 kv_expect 0 "json" -- "$sim" "$work/sea/TRAINING.KV" --battles 2 --json --minutes 5
 grep -q '"battles": 2,' "$work/out" || kv_fault "JSON without the battles: $(head -2 "$work/out")"
-[ "$(grep -c '{"ship": ' "$work/out")" -eq 6 ] ||
+[ "$(grep -c '"ship": ' "$work/out")" -eq 6 ] ||
     kv_fault "JSON without six ships: $(cat "$work/out")"
 
 kv_expect 0 "help" -- "$sim" --help
@@ -49,6 +49,13 @@ refuse "zero battles" "--battles" "$work/sea/TRAINING.KV" --battles 0
 refuse "jobs not a number" "--jobs" "$work/sea/TRAINING.KV" --jobs many
 refuse "seed negative" "--seed" "$work/sea/TRAINING.KV" --seed -1
 refuse "visibility not a number" "--visibility" "$work/sea/TRAINING.KV" --visibility far
+# One rule for numbers: decimal, nothing around them; a number too large says how large it may be.
+refuse "visibility too large" "from -1000000 to 1000000, not \"1e40\"" "$work/sea/TRAINING.KV" --visibility 1e40
+refuse "battles in hexadecimal" "--battles" "$work/sea/TRAINING.KV" --battles 0x10
+refuse "battles after a blank" "--battles" "$work/sea/TRAINING.KV" --battles " 5"
+refuse "battles before a blank" "--battles" "$work/sea/TRAINING.KV" --battles "5 "
+refuse "visibility in hexadecimal" "--visibility" "$work/sea/TRAINING.KV" --visibility 0x10
+refuse "scenario a folder" "sea: not a regular file" "$work/sea"
 refuse "minutes missing" "--minutes" "$work/sea/TRAINING.KV" --minutes
 refuse "unknown option" "--fast" "$work/sea/TRAINING.KV" --fast
 refuse "two scenarios" "one scenario" "$work/sea/TRAINING.KV" "$work/sea/TRAINING.KV"

@@ -2,10 +2,15 @@
 // sides, and totals that depend on the seed alone, not on the number of threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/random.h"
 #include "core/scenario_text.h"
@@ -187,8 +192,43 @@ TEST(Batch, FatesAndWinners) {
     const std::string text = formatTotals(t, BatchOptions{}, "TEST");
     EXPECT_NE(text.find("Side 2 won 50.0%"), std::string::npos) << text;
     EXPECT_NE(text.find("Mean length 15.0 minutes"), std::string::npos) << text;
-    const std::string json = formatTotalsJson(t, BatchOptions{}, "TEST");
-    EXPECT_NE(json.find("\"name\": \"A\", \"side\": 1, \"sunk\": 1"), std::string::npos) << json;
+    const auto json = nlohmann::json::parse(formatTotalsJson(t, BatchOptions{}, "TEST"));
+    EXPECT_EQ(json["ships"][0]["name"], "A");
+    EXPECT_EQ(json["ships"][0]["side"], 1);
+    EXPECT_EQ(json["ships"][0]["sunk"], 1);
+    EXPECT_EQ(json["ships"][1]["meanDamage"], 15.0);
+    EXPECT_EQ(json["sides"][1]["won"], 1);
+}
+
+// Whatever a scenario that passes the checks holds, the output is JSON and UTF-8: names of 8-bit
+// text as the screen shows them (a byte that is not UTF-8 is the character of its number), and
+// an infinite mean (a shell weight of 1e38 makes one) as null with a warning naming it.
+TEST(Batch, JsonOfExtremeScenariosIsValid) {
+    BattleState s;
+    twoShips(s);
+    s.ship(1).name = "K\xd6LN\x1b[2J";
+    s.ship(2).name = "CAF\xc3\xa9";  // UTF-8 already: stays one character
+    BatchTotals t = emptyTotals(s);
+    BattleOutcome o;
+    o.minutes = 5;
+    o.damage[1] = std::numeric_limits<float>::infinity();
+    o.damage[2] = -std::numeric_limits<float>::infinity();
+    addOutcome(t, o);
+    std::vector<std::string> warnings;
+    const std::string text = formatTotalsJson(t, BatchOptions{}, "\x80SEA", &warnings);
+    nlohmann::json json;
+    ASSERT_NO_THROW(json = nlohmann::json::parse(text)) << text;  // parse checks the UTF-8 too
+    EXPECT_EQ(json["scenario"], "\u0080SEA");
+    EXPECT_EQ(json["ships"][0]["name"], "K\u00d6LN\x1b[2J");
+    EXPECT_EQ(json["ships"][1]["name"], "CAF\u00e9");
+    EXPECT_TRUE(json["ships"][0]["meanDamage"].is_null());
+    EXPECT_TRUE(json["ships"][1]["meanDamage"].is_null());
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);  // control bytes escaped
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("ship 1 (K\u00d6LN?[2J)"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("meanDamage is inf: written as null"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("meanDamage is -inf"), std::string::npos) << warnings[1];
 }
 
 TEST(Batch, BadFilesAreNamed) {
@@ -198,12 +238,17 @@ TEST(Batch, BadFilesAreNamed) {
     fs::create_directory("bad");
     TempDir::write("bad/TRAINING.KV", slurp("sea/TRAINING.KV"));
     TempDir::write("bad/training.lnd", "1, 2\nx12, 3\n");
+    fs::create_directory("folder.kv");
+    ASSERT_EQ(mkfifo("pipe.kv", 0600), 0);
     struct Case {
         const char* path;
         const char* names;  // in the error line
     };
     const Case cases[] = {
-        {"missing.kv", "missing.kv"},
+        {"missing.kv", "missing.kv: no such file"},
+        {"folder.kv", "folder.kv: not a regular file"},
+        {"pipe.kv", "pipe.kv: not a regular file"},
+        {"/dev/null", "null: not a regular file"},
         {"short.kv", "short.kv"},
         {"noland.kv", "TRAINING.LND"},
         {"bad/TRAINING.KV", "TRAINING.LND"},

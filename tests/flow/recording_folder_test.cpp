@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "flow/recording_folder.h"
@@ -82,6 +83,71 @@ TEST(RecordingFolder, NewRecordingMakesTheFiftiethAndTakesTheScenarioName) {
     ASSERT_TRUE(loadRecording(folder.path(), r, error)) << error;
     EXPECT_TRUE(r.complete);
     EXPECT_EQ(r.checkpoints.size(), 1u);
+}
+
+std::time_t at(int hour, int min, int sec) {
+    std::tm tm{};
+    tm.tm_year = 126, tm.tm_mon = 0, tm.tm_mday = 2, tm.tm_hour = hour, tm.tm_min = min;
+    tm.tm_sec = sec;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// A game still running keeps its recording however many games start after it: 60 later games
+// into the folder leave the first one's open file.
+TEST(RecordingFolder, ARecordingInUseIsNeverRemoved) {
+    TempDir tmp;
+    auto first = std::make_unique<Recorder>();
+    RecordingFolder firstFolder(*first);
+    std::string error;
+    ASSERT_TRUE(firstFolder.start("rec", at(8, 0, 0), error)) << error;
+    for (int g = 1; g <= 60; ++g) {
+        Recorder r;
+        RecordingFolder f(r);
+        ASSERT_TRUE(f.start("rec", at(9, g / 60, g % 60), error)) << error;
+        r.finish();
+    }
+    EXPECT_TRUE(fs::exists(firstFolder.path()));
+    EXPECT_EQ(filesIn("rec").size(), 50u);  // the one in use counts among the 50 kept
+    first->finish();
+    first.reset();  // the game ends
+    Recording rec;
+    ASSERT_TRUE(loadRecording(firstFolder.path(), rec, error)) << error;
+    EXPECT_TRUE(rec.complete);
+    // Once its game has ended, it is the oldest and goes first.
+    EXPECT_EQ(pruneRecordings("rec", 49), 1u);
+    EXPECT_FALSE(fs::exists(firstFolder.path()));
+}
+
+// Games started in the same second each get a file of their own, and a game naming its file after
+// the scenario never takes the name of another game's file.
+TEST(RecordingFolder, GamesOfTheSameSecondNeverShareAFile) {
+    TempDir tmp;
+    Recorder a, b, c;
+    RecordingFolder fa(a), fb(b), fc(c);
+    std::string error;
+    ASSERT_TRUE(fa.start("rec", at(8, 5, 9), error)) << error;
+    // A file of the same name appears between the look and the creation (another game's): the
+    // creation is exclusive, so this one takes the next name.
+    TempDir::write("rec/2026-01-02-080509-2.kvr", "theirs\n");
+    ASSERT_TRUE(fb.start("rec", at(8, 5, 9), error)) << error;
+    EXPECT_EQ(fa.path(), "rec/2026-01-02-080509.kvr");
+    EXPECT_EQ(fb.path(), "rec/2026-01-02-080509-3.kvr");
+    std::string direct;
+    EXPECT_FALSE(c.start("rec/2026-01-02-080509-2.kvr", direct, true));
+    EXPECT_EQ(TempDir::read("rec/2026-01-02-080509-2.kvr").size(), 7u);  // untouched
+
+    TempDir::write("rec/2026-01-02-080509-3-DUEL.kvr", "theirs\n");
+    HeadlessGame game;
+    game.newBattle(2);
+    game.s.scenarioName = "DUEL";
+    fa.cyclePoint(game.g, CyclePoint::OrderPhase);
+    fb.cyclePoint(game.g, CyclePoint::OrderPhase);
+    EXPECT_EQ(fa.path(), "rec/2026-01-02-080509-DUEL.kvr");
+    EXPECT_EQ(fb.path(), "rec/2026-01-02-080509-3.kvr");  // its scenario name was taken
+    EXPECT_EQ(TempDir::read("rec/2026-01-02-080509-3-DUEL.kvr").size(), 7u);
+    b.finish();
+    a.finish();
 }
 
 }  // namespace

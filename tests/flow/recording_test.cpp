@@ -246,6 +246,11 @@ TEST_F(RecordingTest, EditsAreFoundByLineAndChangedRulesByMinute) {
     EXPECT_EQ(o.message.rfind("replay no longer matches the recording at minute 2 (key ", 0), 0u)
         << o.message;
     EXPECT_NE(o.message.find(", state "), std::string::npos) << o.message;
+    // Recorded by this very version, so it is not the rules that changed.
+    EXPECT_NE(o.message.find("): it was recorded by this version, so the recording was edited"),
+              std::string::npos)
+        << o.message;
+    EXPECT_EQ(o.message.find("rules have changed"), std::string::npos) << o.message;
 
     // The last keys taken out (and the lines re-signed): a whole recording whose keys run out.
     edited = ls;
@@ -306,6 +311,38 @@ TEST_F(RecordingTest, ForeignAndDamagedFilesAreRefusedWithOneLine) {
         EXPECT_EQ(readFile("KV.CFG"), "2\n");
     }
     EXPECT_EQ(fs::current_path(), here);
+}
+
+// A crafted recording's names, version and unknown lines reach the reason as the screen shows
+// them: no escape sequence (C0 or C1) gets through to the terminal that prints it.
+TEST_F(RecordingTest, RefusalsShowNoControlBytes) {
+    const std::string head = "korvalis-recording 1 2.54 #00000000\nconfig 2 #0\n";
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {resign(head + "name A\x1b]0;pwned\x07.KV #0\n"),
+         "line 3: 'A?]0;pwned?.KV' is not a plain file name"},
+        {resign(head + "name \xc2\x9b" "2J.KV #0\nname \xc2\x9b" "2J.KV #0\n"), "line 4: ?2J.KV named twice"},
+        {resign(head + "\x1b[2J\x9b" "31m #0\n"), "line 3: unknown entry '?[2J?31m'"},
+        {resign("korvalis-recording 2 \x1b[5m #0\n"),
+         "recording format 2, but this program reads format 1"},
+    };
+    for (const Case& c : cases) {
+        TempDir::write("crafted.kvr", c.text);
+        Recording r;
+        std::string error;
+        EXPECT_FALSE(loadRecording("crafted.kvr", r, error));
+        EXPECT_EQ(error, "crafted.kvr: " + c.error);
+    }
+    // The version a recording names is shown as text too.
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(parseRecording(resign("korvalis-recording 1 \x1b[5m9.9 #0\nend #0\n"), r, error))
+        << error;
+    TempDir::write("crafted.kvr", resign("korvalis-recording 1 \x1b[5m9.9 #0\nend #0\n"));
+    ASSERT_TRUE(loadRecording("crafted.kvr", r, error)) << error;
+    EXPECT_EQ(r.programVersion, "?[5m9.9");
 }
 
 TEST_F(RecordingTest, AReplayFolderLeftByAnEndedProcessGoesAndAPipeIsNeverRecordedInto) {

@@ -231,5 +231,29 @@ TEST(Reports, RefusedRecordingsLeaveNothing) {
     EXPECT_TRUE(fs::exists("closed.svg") && fs::exists("closed.png"));
 }
 
+// The temporary files are made anew, never written through what stands under their names: a
+// planted link's target is left as it was, and a name that cannot be made says why.
+TEST(Reports, TemporaryFilesNeverFollowALink) {
+    const std::string duel = slurp(kGolden / "duel.kvr");
+    TempDir tmp;
+    TempDir::write("duel.kvr", duel);
+    TempDir::write("victim", "keep");
+    for (const char* part : {"duel.svg.part", "duel.png.part", "duel.md.part"})
+        fs::create_symlink("victim", part);
+    const ReportResult r = makeReport("duel.kvr", "");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(slurp("victim"), "keep");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("duel.md")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("duel.md.part")));
+
+    fs::create_directory("out");
+    fs::create_directory("out/duel.svg.part");  // cannot be made as a file, even by root
+    const ReportResult blocked = makeReport("duel.kvr", "out");
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_NE(blocked.message.find("duel.svg.part: cannot be written (File exists)"),
+              std::string::npos)
+        << blocked.message;
+}
+
 }  // namespace
 }  // namespace kvtest

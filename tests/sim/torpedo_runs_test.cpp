@@ -179,6 +179,9 @@ TEST_F(TorpedoRuns, HitEffectsOfTheCascadeForOneShipAndForAGroup) {
         // Before any effect: the group cannot take 5 points with (100 - 90) / 3 left per ship.
         {"group loss first", 3, {}, {"Ship sinks!"}, 30, 20, 90, 1, 20, 2,
          [](Ship& sh) { sh.damage = 90; }, true},
+        // Undamaged, but 2 flotation points for 3 ships is less than the 1 that floods.
+        {"group loss by flotation", 3, {}, {"Ship sinks!"}, 30, 20, 0, 1, 2.0f * 2 / 3, 2,
+         [](Ship& sh) { sh.flotation = 2; }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +195,7 @@ TEST_F(TorpedoRuns, HitEffectsOfTheCascadeForOneShipAndForAGroup) {
         sh.beam = 60;
         TorpedoSpread& sp = spread(2.21f, 2, 2);
         script({0, 0.9f});           // wakes not sighted; hits
-        script({0.5f, 0.5f, 0.5f});  // not a dud, dp, fl
+        script({0.1f, 0.5f, 0.5f});  // not a dud (one in ten is: below 0.1), dp, fl
         for (float r : c.cascade) rnd.push(r);
         if (c.lost) for (int i = 0; i < 15; ++i) rnd.push(0);  // the shares of the ship lost
         runTorpedoPhase(g);
@@ -274,6 +277,30 @@ TEST_F(TorpedoRuns, WakesSightedTheComputersEvasionAndTheTargetsFigures) {
     runTorpedoPhase(g);
     EXPECT_EQ(target.evadingTorpedoes, 0);
     EXPECT_EQ(target.orderedCourse, 90);
+}
+
+// A target under way: its own motion enters the closing speed and carries it across the track.
+// From the spread's new position (0, 0.75) the target bears 26.57 at 1.118 miles, steering 225 at
+// 20 knots: closing 45 + 20 COS 45 = 59.14 knots, 1 mile ahead in 1.0145 minutes, in which it
+// comes 20 SIN 45 * 1.0145 / 60 = 0.2391 mile towards the track from its 0.5.
+TEST_F(TorpedoRuns, AMovingTargetsClosingSpeedAndMiss) {
+    struct Case { float course, speed, tc, miss; } cases[] = {
+        {225, 20, 60 / (45 + 20 * std::sqrt(0.5f)), 0.5f - 20 * std::sqrt(0.5f) / 60 * 60 / (45 + 20 * std::sqrt(0.5f))},
+        {45, 20, 60 / (45 - 20 * std::sqrt(0.5f)), 0.5f + 20 * std::sqrt(0.5f) / 60 * 60 / (45 - 20 * std::sqrt(0.5f))},
+        {90, 30, 60.0f / 45, 0.5f + 30.0f / 45},  // crossing: no closing term, all across
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.course);
+        s.shipCount = 1;
+        Ship& sh = victim("Target", 0.5f, 1.75f, c.course);
+        sh.speed = c.speed;
+        TorpedoSpread& sp = spread(4.21f, 2, 2);
+        script({0});  // wakes not sighted; not yet at the closest approach
+        runTorpedoPhase(g);
+        EXPECT_NEAR(sp.timeToTarget, c.tc, 1e-3);
+        EXPECT_NEAR(sp.missDistance, c.miss, 1e-4);
+        EXPECT_EQ(rnd.remaining(), 0u);
+    }
 }
 
 TEST_F(TorpedoRuns, WaysOutOfTheWater) {
