@@ -43,7 +43,10 @@ std::vector<std::string> folderRecordings(const std::string& dir) {
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code ec2;
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec2) && isFolderRecording(name)) names.push_back(name);
+        // A recording another game is still writing is that game's, not one to resume.
+        if (it->is_regular_file(ec2) && isFolderRecording(name) &&
+            !fileInUse((fs::path(dir) / name).string()))
+            names.push_back(name);
     }
     // The stamp leads the name: the order of names is the order of time.
     std::sort(names.rbegin(), names.rend());
@@ -56,6 +59,10 @@ std::vector<std::string> folderRecordings(const std::string& dir) {
 bool readCutOff(const std::string& path, CutOffBattle& out, std::string& error) {
     out = CutOffBattle{};
     out.path = path;
+    if (fileInUse(path)) {
+        error = path + ": another game is still playing this battle";
+        return false;
+    }
     if (!loadRecording(path, out.rec, error)) return false;
     if (out.rec.complete) {
         error = path + ": the battle ended normally; there is nothing to resume";
