@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "flow/play_session.h"
 #include "flow/recording.h"
 #include "flow_fixture.h"
 #include "platform/replay_backend.h"
@@ -102,6 +103,33 @@ Resumed resume(const std::string& path, const Recording& whole) {
     return {rest.empty() ? screenText(d) : live.snapshot, screenText(d), slurp(path)};
 }
 
+// Every line's check computed anew, as a recording made by other rules would be signed.
+std::string resign(const std::string& text) {
+    std::string out;
+    uint32_t chain = 0;
+    for (const std::string& l : lines(text)) {
+        const std::string body = l.substr(0, l.rfind(" #"));
+        chain = recordingLineCheck(chain, body);
+        out += body + " #" + hexDigits(chain, 8) + "\n";
+    }
+    return out;
+}
+
+// The versus battle cut twelve lines before its end, and the same with the state of minute 3
+// changed: a battle the rules of this version no longer play.
+std::string cutVersus() {
+    const std::vector<std::string> ls = lines(slurp(kGolden / "versus.kvr"));
+    std::string cut;
+    for (size_t i = 0; i + 12 < ls.size(); ++i) cut += ls[i];
+    return cut;
+}
+std::string changedVersus() {
+    std::string changed = cutVersus();
+    const size_t sum = changed.find("sum 1 3 ");
+    changed.replace(sum + 8, 4, changed.compare(sum + 8, 4, "0000") == 0 ? "1111" : "0000");
+    return resign(changed);
+}
+
 class ResumeTest : public FlowTest {};
 
 TEST_F(ResumeTest, BattlesCutAnywhereResumeToTheSameScreenAndTheSameRecording) {
@@ -144,8 +172,7 @@ TEST_F(ResumeTest, BattlesCutAnywhereResumeToTheSameScreenAndTheSameRecording) {
 TEST_F(ResumeTest, RecordingsThatCannotBeResumedAreRefusedAndLeftAsTheyAre) {
     const std::string text = slurp(kGolden / "versus.kvr");
     const std::vector<std::string> ls = lines(text);
-    std::string cut;
-    for (size_t i = 0; i + 12 < ls.size(); ++i) cut += ls[i];
+    const std::string cut = cutVersus();
 
     // Read refusals: ended normally, no key, a damaged line; each names the file.
     std::string noKey;
@@ -171,25 +198,12 @@ TEST_F(ResumeTest, RecordingsThatCannotBeResumedAreRefusedAndLeftAsTheyAre) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 
-    // A recording the rules no longer play: its scenario changed under it. The catching up
-    // stops at the first minute that differs, and the file is as it was.
-    Recording whole;
-    std::string error;
-    ASSERT_TRUE(parseRecording(text, whole, error));
-    std::string changed = cut;
-    const size_t sum = changed.find("sum 1 3 ");
-    ASSERT_NE(sum, std::string::npos);
-    changed.replace(sum + 8, 4, changed.compare(sum + 8, 4, "0000") == 0 ? "1111" : "0000");
-    // Signed anew, as a recording made by other rules would be.
-    std::string resigned;
-    uint32_t chain = 0;
-    for (const std::string& l : lines(changed)) {
-        const std::string body = l.substr(0, l.rfind(" #"));
-        chain = recordingLineCheck(chain, body);
-        resigned += body + " #" + hexDigits(chain, 8) + "\n";
-    }
+    // A recording the rules no longer play. The catching up stops at the first minute that
+    // differs, and the file is as it was.
+    const std::string resigned = changedVersus();
     std::ofstream("old.kvr", std::ios::binary) << resigned;
     CutOffBattle b;
+    std::string error;
     ASSERT_TRUE(readCutOff("old.kvr", b, error)) << error;
     const fs::path here = fs::current_path();
     {
@@ -216,6 +230,54 @@ TEST_F(ResumeTest, RecordingsThatCannotBeResumedAreRefusedAndLeftAsTheyAre) {
     }
     EXPECT_EQ(fs::current_path(), here);
     EXPECT_EQ(slurp("old.kvr"), resigned);
+}
+
+TEST_F(ResumeTest, TheFolderOffersItsNewestRecordingOnlyWhenCutOff) {
+    fs::create_directory("recordings");
+    const std::string whole = slurp(kGolden / "versus.kvr");
+    std::ofstream("recordings/2026-12-01-100000-VERSUS.kvr", std::ios::binary) << cutVersus();
+    std::ofstream("recordings/2026-12-02-100000-VERSUS.kvr", std::ios::binary) << whole;
+    std::ofstream("recordings/notes.kvr", std::ios::binary) << cutVersus();  // not the folder's
+    EXPECT_FALSE(newestCutOff("recordings").has_value());
+    CutOffBattle b;
+    std::string error;
+    ASSERT_TRUE(latestCutOff("recordings", b, error)) << error;
+    EXPECT_EQ(fs::path(b.path).filename(), "2026-12-01-100000-VERSUS.kvr");
+    EXPECT_EQ(b.scenario, "VERSUS");
+
+    std::ofstream("recordings/2026-12-03-100000.kvr", std::ios::binary) << cutVersus();
+    const auto offered = newestCutOff("recordings");
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(fs::path(offered->path).filename(), "2026-12-03-100000.kvr");
+    EXPECT_EQ(offered->scenario, "VERSUS");  // not in its name: the scenario file it read
+    EXPECT_GT(offered->minute, 3);
+}
+
+TEST_F(ResumeTest, AnOfferedBattleThatNoLongerReplaysIsRefusedOnScreenAndANewOneBegins) {
+    fs::create_directory("recordings");
+    std::ofstream("KV.CFG") << "2\n";
+    const std::string old = changedVersus();
+    const std::string path = "recordings/2026-12-01-100000-VERSUS.kvr";
+    std::ofstream(path, std::ios::binary) << old;
+    Session session;
+    session.recordFolder = "recordings";
+    session.opts.fast = true;
+    session.offer = newestCutOff("recordings");
+    ASSERT_TRUE(session.offer.has_value());
+    HeadlessBackend keys;
+    keys.type("y");   // continue it
+    keys.type(" ");   // the refusal read
+    Display shown;
+    try {
+        playSession(keys, shown, session);
+        ADD_FAILURE() << "the program ended";
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_NE(screenText(shown).find("Enter Scenario:"), std::string::npos) << screenText(shown);
+    EXPECT_EQ(slurp(path), old);
+    size_t recordings = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("recordings")) ++recordings;
+    EXPECT_EQ(recordings, 2u);  // and the new battle is recorded
 }
 
 }  // namespace
