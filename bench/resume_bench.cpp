@@ -2,7 +2,9 @@
 // scenario, among its islands and shoals), one player (each of its ships fires every group at
 // the first enemy it bears on) against the computer, recorded and cut off at the start of minute 121. Measured: from reading
 // the recording to the screen handed to the player, as `korvalis --resume` does it; and, for
-// comparison, the same recording replayed headless to its end.
+// comparison, the same recording replayed headless to its end. Also the cost of a key to the
+// recorder: written and flushed to the system (what a kill cannot take), and also forced to the
+// disk (what a power loss cannot take).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -225,6 +227,19 @@ void BM_ReplayHeadless(benchmark::State& state) {
     state.counters["minutes"] = b.minutes;
 }
 BENCHMARK(BM_ReplayHeadless)->Unit(benchmark::kMillisecond);
+
+void BM_RecordKey(benchmark::State& state) {
+    const std::string path = (fs::temp_directory_path() / "kv-resume-bench-keys.kvr").string();
+    Recorder rec;
+    std::string error;
+    if (!rec.start(path, error)) state.SkipWithError(error.c_str());
+    rec.setDurable(state.range(0) != 0);
+    for (auto _ : state) rec.key(Key::ch('0'));
+    rec.finish();
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+BENCHMARK(BM_RecordKey)->Arg(0)->Arg(1)->ArgName("durable")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
