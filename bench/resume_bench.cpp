@@ -1,10 +1,10 @@
 // Resuming a long battle: 120 minutes of 20 ships (the first ten of each side of the fleet
 // scenario, among its islands and shoals), one player (each of its ships fires every group at
-// the first enemy it bears on) against the computer, recorded and cut off at the start of minute 121. Measured: from reading
-// the recording to the screen handed to the player, as `korvalis --resume` does it; and, for
-// comparison, the same recording replayed headless to its end. Also the cost of a key to the
-// recorder: written and flushed to the system (what a kill cannot take), and also forced to the
-// disk (what a power loss cannot take).
+// the first enemy it bears on) against the computer, recorded and cut off at the start of
+// minute 121. Measured: from reading the recording to the screen handed to the player, as
+// `korvalis --resume` does it; and, for comparison, the same recording replayed headless to its
+// end. Also the cost of a key to the recorder: written and flushed to the system (what a kill
+// cannot take), and also forced to the disk (what a power loss cannot take).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

@@ -144,7 +144,8 @@ TEST_F(ResumeTest, BattlesCutAnywhereResumeToTheSameScreenAndTheSameRecording) {
         // reads after the cut comes from there.
         for (const RecordedFile& f : whole.files)
             std::ofstream(f.name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+                .write(reinterpret_cast<const char*>(f.bytes.data()),
+                       static_cast<std::streamsize>(f.bytes.size()));
         std::ofstream("KV.CFG") << whole.configMode << "\n";
         // The first key line: a cut before it leaves nothing to resume.
         size_t firstKey = 0;
