@@ -1,7 +1,7 @@
 // Resuming: each golden battle cut off at random lines (a kill at any moment: at a key, in the
 // middle of the computer's turn, in the middle of writing a line) and resumed with the rest of its
-// keys must give back the screen of the moment it stopped and end as the whole battle did, line
-// for line of its recording; recordings that cannot be resumed are refused and left untouched.
+// keys must give back the screen and the messages (Ctrl-P) of the moment it stopped and end as
+// the whole battle did, line for line of its recording; recordings that cannot be resumed are refused and left untouched.
 #include "flow/resume.h"
 
 #include <filesystem>
@@ -40,7 +40,10 @@ public:
     void present(Display& d) override { shown_ = &d; }
     Key readKey(int timeoutMs) override {
         if (timeoutMs >= 0) return Key::none();
-        if (next_ == at_ && shown_) snapshot = screenText(*shown_);
+        if (next_ == at_ && shown_) {
+            snapshot = screenText(*shown_);
+            if (console) messages = console->keptLines();
+        }
         if (next_ >= keys_.size()) throw std::runtime_error("no keys left");
         return keys_[next_++];
     }
@@ -49,6 +52,8 @@ public:
     void beep() override {}
     void tone(int, int) override {}
     std::string snapshot;
+    std::vector<std::string> messages;  // the battle's messages (Ctrl-P) at that moment
+    const Console* console = nullptr;
 
 private:
     std::vector<Key> keys_;
@@ -57,8 +62,13 @@ private:
     Display* shown_ = nullptr;
 };
 
-// The screen of the whole battle when the program waits for key `k` (counted from 0).
-std::string screenBeforeKey(const Recording& r, size_t k) {
+struct Moment {
+    std::string screen;
+    std::vector<std::string> messages;
+};
+
+// The screen and messages of the whole battle when the program waits for key `k` (from 0).
+Moment beforeKey(const Recording& r, size_t k) {
     ReplayDirectory dir;
     std::string error;
     EXPECT_TRUE(dir.enter(r, error)) << error;
@@ -66,16 +76,18 @@ std::string screenBeforeKey(const Recording& r, size_t k) {
     KeysThenSnapshot keys(r.keys, k);
     Display d;
     Console con(d, keys);
+    keys.console = &con;
     ProgramOptions po;
     po.fast = true;
     po.observer = &replayer;
     runProgram(con, po);
     // Killed after the last key: the program ended on it.
-    return k < r.keys.size() ? keys.snapshot : screenText(d);
+    if (k < r.keys.size()) return {keys.snapshot, keys.messages};
+    return {screenText(d), con.keptLines()};
 }
 
 struct Resumed {
-    std::string screenAtHandOver;
+    Moment atHandOver;
     std::string finalScreen;
     std::string recording;
 };
@@ -94,13 +106,15 @@ Resumed resume(const std::string& path, const Recording& whole) {
     KeyRecordingBackend recording(live, [&recorder](const Key& k) { recorder.key(k); });
     Display d;
     Console con(d, res.backend(recording));
+    live.console = &con;
     ProgramOptions po;
     po.fast = true;
     po.observer = &res;
     EXPECT_EQ(runProgram(con, po), 0);
     res.programEnded();
     recorder.finish();
-    return {rest.empty() ? screenText(d) : live.snapshot, screenText(d), slurp(path)};
+    if (rest.empty()) return {{screenText(d), con.keptLines()}, screenText(d), slurp(path)};
+    return {{live.snapshot, live.messages}, screenText(d), slurp(path)};
 }
 
 // Every line's check computed anew, as a recording made by other rules would be signed.
@@ -163,7 +177,10 @@ TEST_F(ResumeTest, BattlesCutAnywhereResumeToTheSameScreenAndTheSameRecording) {
             Recording r;
             ASSERT_TRUE(parseRecording(cut, r, error)) << error;
             const Resumed got = resume("cut.kvr", whole);
-            EXPECT_EQ(got.screenAtHandOver, screenBeforeKey(whole, r.keys.size()));
+            const Moment want = beforeKey(whole, r.keys.size());
+            EXPECT_EQ(got.atHandOver.screen, want.screen);
+            EXPECT_EQ(got.atHandOver.messages, want.messages);
+            EXPECT_FALSE(want.messages.empty() && r.keys.size() > 30);  // not two empty lists
             EXPECT_EQ(got.finalScreen + "\n", slurp(kGolden / (std::string(name) + ".txt")));
             EXPECT_EQ(got.recording, text);
         }
