@@ -2,6 +2,7 @@
 #include "flow/recorder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,14 @@ void Recorder::line(const std::string& body) {
     std::fflush(out_);
 }
 
+bool recordingInUse(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 bool Recorder::open(const std::string& path, int flags, std::string& error) {
     // Only a regular file is written: a pipe with no reader would wait for ever, and a device
     // is not a recording.
@@ -48,7 +57,8 @@ bool Recorder::open(const std::string& path, int flags, std::string& error) {
         error = path + ": not a regular file";
         return false;
     }
-    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          0666);
     if (fd < 0) {
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
@@ -56,6 +66,17 @@ bool Recorder::open(const std::string& path, int flags, std::string& error) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = path + ": not a regular file";
+        return false;
+    }
+    // Held while the game writes, so that no other game resumes or writes over a battle in play.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        error = path + ": in use by a game still running";
+        return false;
+    }
+    if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -18,6 +18,9 @@ namespace kv {
 // Writes a recording as the program runs: create with start(), then attach key() to a
 // KeyRecordingBackend and the recorder to ProgramOptions::observer; finish() when the program
 // ends normally. While it lives it hears of every file read (core/files).
+// Whether a game is writing the recording at `path` now (it holds the recorder's lock).
+bool recordingInUse(const std::string& path);
+
 class Recorder final : public ProgramObserver {
 public:
     Recorder() = default;
@@ -25,6 +28,7 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // The file is locked (flock) while the recorder has it: see recordingInUse().
     // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
     // the current directory. False and a reason when the file cannot be written.
     bool start(const std::string& path, std::string& error);

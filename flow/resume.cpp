@@ -56,6 +56,10 @@ std::vector<std::string> folderRecordings(const std::string& dir) {
 bool readCutOff(const std::string& path, CutOffBattle& out, std::string& error) {
     out = CutOffBattle{};
     out.path = path;
+    if (recordingInUse(path)) {
+        error = path + ": in use by a game still running";
+        return false;
+    }
     if (!loadRecording(path, out.rec, error)) return false;
     if (out.rec.complete) {
         error = path + ": the battle ended normally; there is nothing to resume";
@@ -79,6 +83,7 @@ bool readCutOff(const std::string& path, CutOffBattle& out, std::string& error) 
 
 bool latestCutOff(const std::string& dir, CutOffBattle& out, std::string& error) {
     for (const std::string& path : folderRecordings(dir)) {
+        if (recordingInUse(path)) continue;  // a battle in play elsewhere
         Recording r;
         std::string why;
         // Ended normally, or with no key: not one to resume. Any other fault is said.

@@ -216,6 +216,23 @@ TEST_F(ResumeTest, RecordingsThatCannotBeResumedAreRefusedAndLeftAsTheyAre) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 
+    // A recording a running game is writing: neither resumed nor written by a second game.
+    {
+        Recorder running;
+        std::string error;
+        ASSERT_TRUE(running.start("busy.kvr", error)) << error;
+        running.key(Key::ch('0'));
+        CutOffBattle b;
+        EXPECT_FALSE(readCutOff("busy.kvr", b, error));
+        EXPECT_EQ(error, "busy.kvr: in use by a game still running");
+        Recorder second;
+        EXPECT_FALSE(second.start("busy.kvr", error));
+        EXPECT_EQ(error, "busy.kvr: in use by a game still running");
+    }
+    CutOffBattle free;
+    std::string freeError;
+    EXPECT_TRUE(readCutOff("busy.kvr", free, freeError)) << freeError;  // once that game is gone
+
     // A recording the rules no longer play. The catching up stops at the first minute that
     // differs, and the file is as it was.
     const std::string resigned = changedVersus();
