@@ -290,7 +290,8 @@ int main(int argc, char** argv) {
     if (resume) {
         if (!replayFrom.empty()) return refuse("--resume and --replay cannot be used together");
         if (!recordTo.empty())
-            return refuse("--resume and --record cannot be used together: a resumed battle is recorded on into its own file");
+            return refuse("--resume and --record cannot be used together: a resumed battle is "
+                          "recorded on into its own file");
         if (opts.seed) return refuse("--seed cannot be used with --resume: the recording holds its seeds");
     }
     if (!replayFrom.empty()) {
@@ -313,9 +314,9 @@ int main(int argc, char** argv) {
     if (resume) {
         kv::CutOffBattle b;
         std::string error;
-        const bool found = resumeFrom.empty()
-                               ? kv::latestCutOff(recordFolder.empty() ? "recordings" : recordFolder, b, error)
-                               : kv::readCutOff(resumeFrom, b, error);
+        const std::string folder = recordFolder.empty() ? "recordings" : recordFolder;
+        const bool found = resumeFrom.empty() ? kv::latestCutOff(folder, b, error)
+                                              : kv::readCutOff(resumeFrom, b, error);
         if (!found) {
             std::fprintf(stderr, "korvalis: %s\n", error.c_str());
             return 2;

@@ -259,14 +259,6 @@ bool processIsGone(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-void markInUse(int fd) {
-#ifndef __EMSCRIPTEN__  // one game a page: nothing else could remove its file
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
-#else
-    (void)fd;
-#endif
-}
-
 bool fileInUse(const std::string& path) {
 #ifndef __EMSCRIPTEN__
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -44,10 +44,9 @@ bool processIsGone(long pid);
 // Returns how many were removed.
 int removeLeftTemporaries(const std::string& dir);
 
-// A file being written for as long as it is open (a recording of a running game): markInUse
-// takes a lock on the open file `fd` that ends when the file is closed or its process ends;
+// A file being written for as long as it is open (a recording of a running game) holds an
+// exclusive flock on its open file, which ends when the file is closed or its process ends;
 // fileInUse is true while some open file holds that lock, so that nobody removes it.
-void markInUse(int fd);
 bool fileInUse(const std::string& path);
 
 // Whether a new file can be made in `dir` (tried with a temporary file, removed at once): not

@@ -2,6 +2,7 @@
 #include "flow/recorder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,17 +49,29 @@ bool Recorder::open(const std::string& path, int flags, std::string& error) {
         error = path + ": not a regular file";
         return false;
     }
-    const int fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                          0666);
     if (fd < 0) {
         const int err = errno;
         error = path + ": cannot be written (" + std::strerror(err) + ")";
         errno = err;
         return false;
     }
-    markInUse(fd);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = path + ": not a regular file";
+        return false;
+    }
+    // Held while the game writes, so that no other game resumes, prunes or writes over a battle in
+    // play (fileInUse tells).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        error = path + ": in use by a game still running";
+        return false;
+    }
+    if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

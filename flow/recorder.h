@@ -27,8 +27,9 @@ public:
 
     // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
     // the current directory. False and a reason when the file cannot be written. A new file
-    // (`fresh`) must not exist yet: when it does, false with errno EEXIST. The file is marked in
-    // use (markInUse) while it is written, and so is a resumed one.
+    // (`fresh`) must not exist yet: when it does, false with errno EEXIST. The file is locked
+    // while the recorder has it (fileInUse tells), and so is a resumed one: a file another game
+    // holds is refused.
     bool start(const std::string& path, std::string& error, bool fresh = false);
     // Opens `path`, a recording cut off and read back as `r`, to go on writing it where it
     // stops (a last line cut off in the middle is dropped before the first new line). Nothing is

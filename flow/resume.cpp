@@ -43,10 +43,7 @@ std::vector<std::string> folderRecordings(const std::string& dir) {
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code ec2;
         const std::string name = it->path().filename().string();
-        // A recording another game is still writing is that game's, not one to resume.
-        if (it->is_regular_file(ec2) && isFolderRecording(name) &&
-            !fileInUse((fs::path(dir) / name).string()))
-            names.push_back(name);
+        if (it->is_regular_file(ec2) && isFolderRecording(name)) names.push_back(name);
     }
     // The stamp leads the name: the order of names is the order of time.
     std::sort(names.rbegin(), names.rend());
@@ -60,7 +57,7 @@ bool readCutOff(const std::string& path, CutOffBattle& out, std::string& error) 
     out = CutOffBattle{};
     out.path = path;
     if (fileInUse(path)) {
-        error = path + ": another game is still playing this battle";
+        error = path + ": in use by a game still running";
         return false;
     }
     if (!loadRecording(path, out.rec, error)) return false;
@@ -86,6 +83,7 @@ bool readCutOff(const std::string& path, CutOffBattle& out, std::string& error) 
 
 bool latestCutOff(const std::string& dir, CutOffBattle& out, std::string& error) {
     for (const std::string& path : folderRecordings(dir)) {
+        if (fileInUse(path)) continue;  // a battle in play elsewhere
         Recording r;
         std::string why;
         // Ended normally, or with no key: not one to resume. Any other fault is said.

@@ -2,7 +2,8 @@
 // screens appear, typed keys play the first minutes of a bundled battle, the canvas shows
 // exactly what the headless backend draws for the same keys and seed, a save survives a
 // reload, and a battle cut off by a closed page is offered and continues when the page opens
-// again (and with the "Resume" button). Also measures the page: time to the first screen, CPU while waiting for a key.
+// again (and with the "Resume" button). Also measures the page: time to the first screen, CPU
+// while waiting for a key, time from opening the page again to the battle continued.
 //
 // usage: node page_test.mjs PAGE_DIR RASTER_TOOL SCENARIO_DIR [SCREENSHOT.png]
 
