@@ -2,6 +2,8 @@
 // sides, and totals that depend on the seed alone, not on the number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,6 +177,7 @@ TEST(Batch, FatesAndWinners) {
     won.fate[1] = ShipFate::Sunk;
     won.fate[2] = ShipFate::Afloat;
     won.damage[2] = 30;
+    won.shipsLost[1] = 1;
     BattleOutcome drawn;
     drawn.minutes = 20;
     drawn.fate[1] = drawn.fate[2] = ShipFate::Afloat;
@@ -185,10 +188,17 @@ TEST(Batch, FatesAndWinners) {
     EXPECT_EQ(t.ships[0].fates[0], 1);
     EXPECT_EQ(t.ships[1].fates[3], 2);
     const std::string text = formatTotals(t, BatchOptions{}, "TEST");
-    EXPECT_NE(text.find("Side 2 won 50.0%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Side 2 won 50.0% (standard error 35.4%), classic, mean ships lost 0.00"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Side 1 won 0.0% (standard error 0.0%), classic, mean ships lost 0.50"),
+              std::string::npos) << text;
     EXPECT_NE(text.find("Mean length 15.0 minutes"), std::string::npos) << text;
     const std::string json = formatTotalsJson(t, BatchOptions{}, "TEST");
     EXPECT_NE(json.find("\"name\": \"A\", \"side\": 1, \"sunk\": 1"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"won\": 1, \"wonShare\": 50.000, \"wonStandardError\": 35.355, "
+                        "\"meanShipsLost\": 0.000"),
+              std::string::npos)
+        << json;
 }
 
 TEST(Batch, BadFilesAreNamed) {
