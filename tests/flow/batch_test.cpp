@@ -228,5 +228,51 @@ TEST(Batch, BadFilesAreNamed) {
     }
 }
 
+// Exchanging the sides of a scenario changes nothing for either force, whichever opponent commands
+// both sides: each force's share of wins, and its mean damage battle by battle (the same seeds on
+// both), agree within 3 standard errors; and as the rules treat both sides alike, each battle
+// ends exactly as its copy does. Dodging torpedoes for side 2 alone fails this.
+TEST(Batch, ExchangingTheSidesChangesNoForcesFigures) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    BattleState exchanged = base;
+    for (int k = 1; k <= exchanged.count(); ++k)
+        exchanged.ship(k).side = 1 - exchanged.ship(k).side;
+
+    constexpr int kBattles = 40;
+    for (Opponent opponent : {Opponent::Classic, Opponent::Tactician}) {
+        SCOPED_TRACE(std::string(opponentName(opponent)));
+        BatchOptions o;
+        o.opponent = {opponent, opponent};
+        int won[2] = {0, 0};  // battles the force of the first ship won, as side 1 and as side 2
+        double sum = 0, sumSquares = 0;  // of its damage as side 1 less its damage as side 2
+        int unlike = 0;                  // battles that ended otherwise than their copy
+        for (int b = 0; b < kBattles; ++b) {
+            const BattleOutcome first = runBatchBattle(base, o, b);
+            const BattleOutcome second = runBatchBattle(exchanged, o, b);
+            won[0] += first.winner == base.ship(1).sideIndex() ? 1 : 0;
+            won[1] += second.winner == exchanged.ship(1).sideIndex() ? 1 : 0;
+            double d = 0;
+            for (int k = 1; k <= base.count(); ++k) {
+                const auto i = static_cast<size_t>(k);
+                if (base.ship(k).side == base.ship(1).side) d += first.damage[i] - second.damage[i];
+                if (first.damage[i] != second.damage[i] || first.fate[i] != second.fate[i])
+                    ++unlike;
+            }
+            sum += d;
+            sumSquares += d * d;
+        }
+        const double p0 = won[0] / double(kBattles), p1 = won[1] / double(kBattles);
+        const double winsError = std::sqrt((p0 * (1 - p0) + p1 * (1 - p1)) / kBattles);
+        EXPECT_LE(std::abs(p0 - p1), 3 * winsError + 1e-9) << won[0] << " and " << won[1];
+        const double mean = sum / kBattles;
+        const double spread = std::sqrt(std::max(0.0, sumSquares / kBattles - mean * mean));
+        EXPECT_LE(std::abs(mean), 3 * spread / std::sqrt(double(kBattles)) + 1e-9) << mean;
+        EXPECT_EQ(unlike, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kvtest
