@@ -50,6 +50,10 @@ constexpr float kTorpedoDangerShare = 0.8f;
 // enemy's strength in sight below which the whole force does.
 constexpr float kWithdrawDamage = 75;
 constexpr float kBeatenShare = 0.45f;
+// Pressing in: once the enemies in sight are below this share of our strength, a ship closes to
+// this range (miles) to finish them.
+constexpr float kPressShare = 0.85f;
+constexpr float kPressRange = 2;
 
 // Steering: weights of the turret groups bearing, of closing or opening the range, of showing the
 // broadside and of the turn needed (per 180 degrees).
@@ -365,14 +369,20 @@ float strength(const Ship& sh) {
            std::max(1.0f, sh.shipsInGroup);
 }
 
-// Our force against the enemies in sight.
-bool forceBeaten(const BattleState& s, const View& v) {
+// How the fight stands for a ship: holding the band, opening the range (itself badly damaged,
+// or its force much the weaker than the enemies in sight) or pressing in on a weaker enemy.
+enum class Stance { Hold, Withdraw, Press };
+
+Stance stanceOf(const BattleState& s, int own, const View& v) {
+    if (s.ship(own).damage > kWithdrawDamage) return Stance::Withdraw;
     float ours = 0, theirs = 0;
     for (int j = 1; j <= s.count(); ++j)
         if (s.ship(j).side == 1) ours += strength(s.ship(j));
     for (int k = 0; k < v.count; ++k)
         theirs += strength(s.ship(v.enemies[static_cast<size_t>(k)].ship));
-    return theirs > 0 && ours < kBeatenShare * theirs;
+    if (theirs > 0 && ours < kBeatenShare * theirs) return Stance::Withdraw;
+    if (theirs < kPressShare * ours) return Stance::Press;
+    return Stance::Hold;
 }
 
 // Each group with shells fires at the ship in its arc and reach where its shells bring a ship
@@ -616,9 +626,10 @@ float chooseCourse(const BattleState& s, int own, const Contact& c, float wanted
     return bestCourse;
 }
 
-// Course and speed: hold the band against the ship to steer by, or open the range from it when
-// withdrawing; full speed. A ship that has just turned onto torpedo tracks keeps that course.
-void steer(BattleState& s, int own, const View& v, int target, bool withdraw) {
+// Course and speed: hold the band against the ship to steer by, open the range from it when
+// withdrawing, close it when pressing in; full speed. A ship that has just turned onto torpedo
+// tracks keeps that course.
+void steer(BattleState& s, int own, const View& v, int target, Stance stance) {
     Ship& me = s.ship(own);
     me.orderedSpeed = me.maxSpeed;
     if (me.aiShoalTurns > 0) {
@@ -654,7 +665,8 @@ void steer(BattleState& s, int own, const View& v, int target, bool withdraw) {
         wanted = wanted > 0 ? std::min(wanted, reach * kAttackShare) : reach * kAttackShare;
     else if (light && reach > 0 && wanted <= 0)
         wanted = 99;  // nothing left to hurt it with: stand off
-    if (withdraw) wanted = 99;
+    if (stance == Stance::Withdraw) wanted = 99;
+    if (stance == Stance::Press) wanted = std::min(wanted, kPressRange);
     if (me.damageFactor > kAground) return;  // as the classic: such a ship does not steer
     me.orderedCourse = chooseCourse(s, own, *c, wanted);
 }
@@ -677,8 +689,7 @@ void tacticianShipTurn(Game& g, int ship) {
     const View v = lookAround(s, ship);
     const int target = fireGuns(g, ship, v);
     torpedoAttack(g, ship, v);
-    const bool withdraw = s.ship(ship).damage > kWithdrawDamage || forceBeaten(s, v);
-    steer(s, ship, v, target, withdraw);
+    steer(s, ship, v, target, stanceOf(s, ship, v));
     avoidShoals(s, ship);
 }
 
