@@ -4,11 +4,13 @@
 // as many turret groups bearing as it can. Each group fires where its shells do the most damage
 // toward putting a ship out of action; torpedoes go with the setting whose run reaches, in a
 // spread wide enough for the target's freedom to turn, never across the path of its own ships.
-// Badly damaged ships, or a force clearly beaten, open the range.
+// Badly damaged ships, or a force clearly beaten, open the range; a force clearly the stronger
+// presses in to finish the enemy.
 //
 // It acts only through the orders a player has (the salvo and launch records, course and speed)
-// and reads only what its side may know: its own ships, the particulars of the enemy's ships, and
-// where the enemies it has in sight or on radar are. Every decision follows from the state; the
+// and reads only what its side may know: its own ships; the particulars and damage of the enemy's
+// ships, as the ship data screen shows them; and where the enemies it has in sight or on radar
+// are. Every decision follows from the state; the
 // only draws are the rules' own (shells per salvo, and what the salvos do).
 #include "sim/tactician.h"
 
