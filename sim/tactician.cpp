@@ -244,12 +244,12 @@ void putShip(const Ship& sh, float* k) {
     *k++ = sh.radar;
     *k++ = sh.maxSpeed;
     const TorpedoBattery& b = sh.torpedoes;
-    *k++ = b.mounts * b.tubesPerMount;
+    *k++ = b.mounts;
+    *k++ = b.tubesPerMount;
     *k++ = b.lowSpeed * b.lowRun;
     *k++ = b.mediumSpeed * static_cast<float>(b.mediumRun);
     *k++ = b.highSpeed * b.highRun;
     *k++ = b.lowSpeed;
-    *k++ = 0;
 }
 
 // The range to hold against the target from the rules' own figures: inside an immune zone when
@@ -409,7 +409,7 @@ int fireGuns(Game& g, int own, const View& v) {
         for (int k = 0; k < v.count; ++k) {
             const Contact& c = v.enemies[static_cast<size_t>(k)];
             const Ship& t = s.ship(c.ship);
-            if (!sighted(t) || t.damage >= 100 || c.range > grp.maxRange) continue;
+            if (!sighted(t) || !inAction(t) || c.range > grp.maxRange) continue;
             if (!inArc(grp, group, normalizeBearing(c.bearing() - me.course + 360))) continue;
             const float hc = salvoHitChance(s, own, c.ship, c.range);
             const float value =
@@ -491,7 +491,7 @@ void torpedoAttack(Game& g, int own, const View& v) {
     for (int k = 0; k < v.count; ++k) {
         const Contact& c = v.enemies[static_cast<size_t>(k)];
         const Ship& t = s.ship(c.ship);
-        if (t.damage >= 100 || t.flotation > kAground || t.damageFactor == 0) continue;
+        if (!inAction(t) || t.flotation > kAground || t.damageFactor == 0) continue;
         if (c.range > reach + t.speed * longest / 60) continue;  // no setting could reach it
         for (size_t i = 0; i < speeds.size(); ++i) {
             const float vt = speeds[i];
