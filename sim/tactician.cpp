@@ -51,7 +51,7 @@ constexpr float kTorpedoDangerShare = 0.8f;
 // Withdrawal: own damage (percent) from which a ship opens the range, and the share of the
 // enemy's strength in sight below which the whole force does.
 constexpr float kWithdrawDamage = 75;
-constexpr float kBeatenShare = 0.45f;
+constexpr float kBeatenShare = 0.8f;
 // Pressing in: once the enemies in sight are below this share of our strength, a ship closes to
 // this range (miles) to finish them.
 constexpr float kPressShare = 0.85f;
