@@ -1,6 +1,7 @@
 // korvalis in a web page: the game on the page's canvas, its files in the browser's storage.
 // The page passes its options as arguments (from the page's address: seed, fast, aspect,
-// phosphor, replay, resume) and has the player's folder ready at /kv before the game starts.
+// phosphor, opponent, replay, resume) and has the player's folder ready at /kv before the game
+// starts.
 
 #include <unistd.h>
 
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
             resumeFrom = std::string(a.substr(9));
         } else if (a.substr(0, 9) == "--replay=") {
             replayFrom = std::string(a.substr(9));
+        } else if (a.substr(0, 11) == "--opponent=") {
+            if (!kv::parseOpponent(a.substr(11), opts.opponent))
+                std::fprintf(stderr, "korvalis: unknown opponent, the classic one plays\n");
         } else if (a.substr(0, 7) == "--seed=") {
             const std::string_view v = a.substr(7);
             uint64_t seed = 0;
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     // "Resume" button asks for the one chosen, or the latest cut off.
     kv::Session session;
     session.opts = opts;
+    session.recorder.setOpponent(opts.opponent);
     session.recordFolder = "recordings";
     if (resume) {
         kv::CutOffBattle b;

@@ -24,6 +24,7 @@ struct BatchOptions {
     // "Continue game? " answered yes: a battle ends only when a side has nothing left in action
     // or at the minute limit, so forces that part and meet again fight on.
     bool goOn = false;
+    std::array<Opponent, 2> opponent{};  // the opponent commanding each side
 };
 
 // A ship's turn with the computer commanding both sides: a ship of side 0 gets its orders with

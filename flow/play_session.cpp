@@ -60,6 +60,7 @@ int playSession(Backend& screen, Display& display, Session& s) {
                 KeyRecordingBackend keys(screen, [&recorder](const Key& k) { recorder.key(k); });
                 Console con(display, res.backend(keys));
                 ProgramOptions opts = s.opts;
+                opts.opponent = s.resume->rec.opponent;  // the battle goes on against its own
                 opts.observer = &res;
                 try {
                     const int status = runProgram(con, opts);

@@ -108,6 +108,7 @@ bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
     if (!open(path, O_CREAT | (fresh ? O_EXCL : O_TRUNC), error)) return false;
     line(std::string(RECORDING_MAGIC) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
+    if (opponent_ != Opponent::Classic) line("opponent " + std::string(opponentName(opponent_)));
     // Every scenario and land file of the directory is named, so that the replay's directory
     // lists the same files; their contents follow when the program reads them.
     std::vector<std::string> names;

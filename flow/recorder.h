@@ -43,6 +43,8 @@ public:
     void setDurable(bool on) { durable_ = on; }
     void key(const Key& k);
     void finish();
+    // The computer's opponent, named by the recordings started from now on.
+    void setOpponent(Opponent o) { opponent_ = o; }
     // The state checksum at the last checkpoint.
     uint64_t lastChecksum() const { return lastSum_; }
     size_t keys() const { return keys_; }
@@ -58,6 +60,7 @@ private:
     PlayPosition pos_;
     uint64_t lastSum_ = 0;
     size_t keys_ = 0;
+    Opponent opponent_ = Opponent::Classic;
     FileReadObserver previous_;
     bool observing_ = false;
     bool writing_ = true;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/files.h"
+#include "core/game.h"
 #include "core/text.h"
 #include "flow/base64.h"
 
@@ -136,6 +137,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         if (kind == "config" && w.size() == 2) {
             if (!number(w[1], out.configMode) || out.configMode < 0 || out.configMode > 4)
                 return bad("bad display mode");
+        } else if (kind == "opponent" && w.size() == 2) {
+            if (!parseOpponent(w[1], out.opponent)) return bad("unknown opponent");
         } else if ((kind == "name" && w.size() == 2) || (kind == "file" && w.size() == 4)) {
             const std::string name(w[1]);
             // Names come from outside: each must stay inside the replay's directory.

@@ -6,6 +6,7 @@
 // over the line and the check of the line before it, so that an edited, dropped or moved line is
 // found by its number:
 //   config N                 the display mode "KV.CFG" held at the start (0: none or invalid)
+//   opponent NAME            the computer's opponent, when not the classic one
 //   name NAME                a scenario or land file present in the directory at the start
 //   file NAME SIZE BASE64    the contents of such a file, the first time the program read it
 //   seed N                   the seed of the next battle
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game.h"
 #include "platform/backend.h"
 
 namespace kv {
@@ -65,6 +67,7 @@ struct Recording {
     std::vector<RecordedFile> files;
     std::vector<Key> keys;
     std::vector<Checkpoint> checkpoints;
+    Opponent opponent = Opponent::Classic;  // "opponent NAME" (none: the classic one)
     bool complete = false;  // ends with "end": the program ended normally
     bool cutShort = false;  // the last line was cut off in the middle (dropped)
     size_t wholeBytes = 0;  // the length of the whole lines (all but a line cut short)

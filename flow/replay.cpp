@@ -35,6 +35,7 @@ ReplayOutcome replayRecording(const Recording& r, Display& display, Backend& scr
     std::unique_ptr<Recorder> recorder;
     if (!rerecordPath.empty()) {
         recorder = std::make_unique<Recorder>();
+        recorder->setOpponent(r.opponent);
         if (!recorder->start(rerecordPath, error)) {
             outcome.end = ReplayOutcome::End::Refused;
             outcome.message = error;
@@ -58,6 +59,7 @@ ReplayOutcome replayRecording(const Recording& r, Display& display, Backend& scr
     Console con(display, backend);
     ProgramOptions po;
     po.fast = opts.fast;
+    po.opponent = r.opponent;
     po.observer = opts.watcher ? static_cast<ProgramObserver*>(&both) : &replayer;
     try {
         runProgram(con, po);

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -180,6 +182,7 @@ TEST(Batch, FatesAndWinners) {
     won.fate[1] = ShipFate::Sunk;
     won.fate[2] = ShipFate::Afloat;
     won.damage[2] = 30;
+    won.shipsLost[1] = 1;
     BattleOutcome drawn;
     drawn.minutes = 20;
     drawn.fate[1] = drawn.fate[2] = ShipFate::Afloat;
@@ -190,7 +193,10 @@ TEST(Batch, FatesAndWinners) {
     EXPECT_EQ(t.ships[0].fates[0], 1);
     EXPECT_EQ(t.ships[1].fates[3], 2);
     const std::string text = formatTotals(t, BatchOptions{}, "TEST");
-    EXPECT_NE(text.find("Side 2 won 50.0%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Side 2 won 50.0% (standard error 35.4%), classic, mean ships lost 0.00"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Side 1 won 0.0% (standard error 0.0%), classic, mean ships lost 0.50"),
+              std::string::npos) << text;
     EXPECT_NE(text.find("Mean length 15.0 minutes"), std::string::npos) << text;
     const auto json = nlohmann::json::parse(formatTotalsJson(t, BatchOptions{}, "TEST"));
     EXPECT_EQ(json["ships"][0]["name"], "A");
@@ -198,6 +204,10 @@ TEST(Batch, FatesAndWinners) {
     EXPECT_EQ(json["ships"][0]["sunk"], 1);
     EXPECT_EQ(json["ships"][1]["meanDamage"], 15.0);
     EXPECT_EQ(json["sides"][1]["won"], 1);
+    EXPECT_EQ(json["sides"][1]["opponent"], "classic");
+    EXPECT_DOUBLE_EQ(json["sides"][1]["wonShare"].get<double>(), 50.0);
+    EXPECT_NEAR(json["sides"][1]["wonStandardError"].get<double>(), 35.355, 0.001);
+    EXPECT_DOUBLE_EQ(json["sides"][0]["meanShipsLost"].get<double>(), 0.5);
 }
 
 // Whatever a scenario that passes the checks holds, the output is JSON and UTF-8: names of 8-bit
@@ -224,11 +234,12 @@ TEST(Batch, JsonOfExtremeScenariosIsValid) {
     EXPECT_TRUE(json["ships"][0]["meanDamage"].is_null());
     EXPECT_TRUE(json["ships"][1]["meanDamage"].is_null());
     EXPECT_EQ(text.find('\x1b'), std::string::npos);  // control bytes escaped
-    ASSERT_EQ(warnings.size(), 2u);
+    ASSERT_EQ(warnings.size(), 4u);  // the two ships, then their sides' summed damage
     EXPECT_NE(warnings[0].find("ship 1 (K\u00d6LN?[2J)"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("meanDamage is inf: written as null"), std::string::npos)
         << warnings[0];
     EXPECT_NE(warnings[1].find("meanDamage is -inf"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[2].find("side 1 meanDamage is inf"), std::string::npos) << warnings[2];
 }
 
 TEST(Batch, BadFilesAreNamed) {
@@ -260,6 +271,52 @@ TEST(Batch, BadFilesAreNamed) {
         EXPECT_FALSE(loadBatchScenario(c.path, s, error));
         EXPECT_NE(error.find(c.names), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+// Exchanging the sides of a scenario changes nothing for either force, whichever opponent commands
+// both sides: each force's share of wins, and its mean damage battle by battle (the same seeds on
+// both), agree within 3 standard errors; and as the rules treat both sides alike, each battle
+// ends exactly as its copy does. Dodging torpedoes for side 2 alone fails this.
+TEST(Batch, ExchangingTheSidesChangesNoForcesFigures) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    BattleState exchanged = base;
+    for (int k = 1; k <= exchanged.count(); ++k)
+        exchanged.ship(k).side = 1 - exchanged.ship(k).side;
+
+    constexpr int kBattles = 40;
+    for (Opponent opponent : {Opponent::Classic, Opponent::Tactician}) {
+        SCOPED_TRACE(std::string(opponentName(opponent)));
+        BatchOptions o;
+        o.opponent = {opponent, opponent};
+        int won[2] = {0, 0};  // battles the force of the first ship won, as side 1 and as side 2
+        double sum = 0, sumSquares = 0;  // of its damage as side 1 less its damage as side 2
+        int unlike = 0;                  // battles that ended otherwise than their copy
+        for (int b = 0; b < kBattles; ++b) {
+            const BattleOutcome first = runBatchBattle(base, o, b);
+            const BattleOutcome second = runBatchBattle(exchanged, o, b);
+            won[0] += first.winner == base.ship(1).sideIndex() ? 1 : 0;
+            won[1] += second.winner == exchanged.ship(1).sideIndex() ? 1 : 0;
+            double d = 0;
+            for (int k = 1; k <= base.count(); ++k) {
+                const auto i = static_cast<size_t>(k);
+                if (base.ship(k).side == base.ship(1).side) d += first.damage[i] - second.damage[i];
+                if (first.damage[i] != second.damage[i] || first.fate[i] != second.fate[i])
+                    ++unlike;
+            }
+            sum += d;
+            sumSquares += d * d;
+        }
+        const double p0 = won[0] / double(kBattles), p1 = won[1] / double(kBattles);
+        const double winsError = std::sqrt((p0 * (1 - p0) + p1 * (1 - p1)) / kBattles);
+        EXPECT_LE(std::abs(p0 - p1), 3 * winsError + 1e-9) << won[0] << " and " << won[1];
+        const double mean = sum / kBattles;
+        const double spread = std::sqrt(std::max(0.0, sumSquares / kBattles - mean * mean));
+        EXPECT_LE(std::abs(mean), 3 * spread / std::sqrt(double(kBattles)) + 1e-9) << mean;
+        EXPECT_EQ(unlike, 0);
     }
 }
 
