@@ -106,8 +106,10 @@ bool offerResume(Console& con, const CutOffBattle& b) {
     con.resetTextWindow();
     con.setColour(7, 0);
     con.cls();
-    std::string what = b.scenario.empty() ? "A battle" : "The battle of " + b.scenario;
-    if (b.battle > 1) what += " (battle " + std::to_string(b.battle) + " of its game)";
+    // The scenario is that of the game's first battle: a later one may be another.
+    std::string what = b.battle > 1        ? "Battle " + std::to_string(b.battle) + " of a game"
+                       : b.scenario.empty() ? "A battle"
+                                            : "The battle of " + b.scenario;
     what += b.minute > 0 ? " was cut off at Time " + std::to_string(b.minute) + "."
                          : " was cut off before its first minute.";
     con.locate(10, std::max(1, 41 - static_cast<int>(what.size()) / 2));

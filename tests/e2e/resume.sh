@@ -121,6 +121,11 @@ for delay in 0.3 1.5; do
     kv_start --record=cut.kvr --seed=5
     at=$((first_command + 3))    # side 1's three ships have had their turn: the computer's now
     play 0 "$at"
+    # The last ship's "0" taken (its prompt gone), then the computer's turn for a while.
+    for ((i = 0; i < 100; i++)); do
+        kv_screen | grep -qF "${steps[at - 1]%%|*}" || break
+        sleep 0.05
+    done
     sleep "$delay"
     kill -KILL "$(kv_pid)"
     kv_wait_dead

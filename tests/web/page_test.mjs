@@ -276,6 +276,7 @@ try {
         `the replay plays every key of the first visit: ${ending[1]}`);
 
   // ---- the page closed in the middle of TRAINING and opened again: offered, and continued ----
+  await page.waitForFunction(() => Module.kvSynced, { timeout: 10000, polling: 20 });
   await page.close();
   page = await browser.newPage();
   listen(page);
@@ -283,8 +284,9 @@ try {
   const resumeT0 = Date.now();
   await page.goto(url);
   await waitIdle();
-  check((await text()).includes('The battle of TRAINING was cut off at Time 1.'),
-        'a page closed in the middle of a battle: offered when opened again');
+  const offered = (await text()).includes('The battle of TRAINING was cut off at Time 1.');
+  check(offered, 'a page closed in the middle of a battle: offered when opened again' +
+        (offered ? '' : '; the kept files: ' + (await page.evaluate(() => Module.kvFiles().map(f => f.name).join(' ')))));
   await play(['y']);
   const resumeMs = Date.now() - resumeT0;
   typed.length = 0;
