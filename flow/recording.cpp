@@ -458,7 +458,7 @@ bool Recorder::start(const std::string& path, std::string& error) {
     }
     line(std::string(kMagic) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
-    // Every scenario and land file of the directory is named, so that the replay's directory
+    // Every scenario, settings and land file of the directory is named, so that the replay's directory
     // lists the same files; their contents follow when the program reads them.
     std::vector<std::string> names;
     std::error_code ec;
@@ -469,7 +469,7 @@ bool Recorder::start(const std::string& path, std::string& error) {
         const std::string name = it->path().filename().string();
         const std::string upper = upperCase(name);
         if (!isPlainFileName(name) || name.find(' ') != std::string::npos) continue;
-        if (!upper.ends_with(".KV") && !upper.ends_with(".LND")) continue;
+        if (!upper.ends_with(".KV") && !upper.ends_with(".LND") && !upper.ends_with(".KVS")) continue;
         if (present_.size() >= MAX_RECORDED_FILES || !present_.insert(upper).second) continue;
         names.push_back(name);
     }
