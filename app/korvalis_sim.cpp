@@ -140,9 +140,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // A bare name is taken as the game takes it: NAME.KV of the current folder, in any case.
-    if (!std::filesystem::exists(*scenario) && kv::isPlainFileName(*scenario)) {
-        if (auto found = kv::findFileNoCase(".", *scenario + ".KV")) scenario = *found;
+    // Names are taken as the game takes them, without regard to case, and a bare name is the
+    // scenario NAME.KV (rivplate).
+    if (!std::filesystem::exists(*scenario)) {
+        const std::filesystem::path p(*scenario);
+        const std::string in = p.parent_path().empty() ? "." : p.parent_path().string();
+        const std::string name = p.filename().string();
+        auto found = kv::isPlainFileName(name) ? kv::findFileNoCase(in, name) : std::nullopt;
+        if (!found && kv::isPlainFileName(name)) found = kv::findFileNoCase(in, name + ".KV");
+        if (found) scenario = (p.parent_path() / *found).string();
     }
     auto base = std::make_unique<kv::BattleState>();
     std::string error;
