@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry.h"
+
 namespace kv {
 
 void Situation::drawSurprise(Game& g) const {
@@ -29,7 +31,13 @@ void Situation::holdLateShips(Game& g) {
 void Situation::admitShips(Game& g, float minute) {
     std::erase_if(held_, [&](const Held& h) {
         if (static_cast<float>(h.minute) > minute) return false;
-        g.s.ship(h.ship).flotation = h.flotation;
+        // It comes from where it would be after steaming on its course and speed, unseen, for
+        // the minutes before its own.
+        Ship& ship = g.s.ship(h.ship);
+        const float miles = ship.speed / 60 * static_cast<float>(h.minute - 1);
+        ship.x += std::sin(ship.course / DEG_PER_RAD) * miles;
+        ship.y += std::cos(ship.course / DEG_PER_RAD) * miles;
+        ship.flotation = h.flotation;
         return true;
     });
 }

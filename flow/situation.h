@@ -25,7 +25,8 @@ public:
     // Before the first minute: every ship that comes later leaves the battle (it is held as if
     // sunk: it neither sees nor is seen, moves nor acts), its flotation kept here.
     void holdLateShips(Game& g);
-    // A ship whose minute `minute` has come takes part from then on, as it stood at the start.
+    // A ship whose minute `minute` has come takes part from then on, unhurt, from where its
+    // course and speed at the start would have taken it by then (it meets no land on the way).
     void admitShips(Game& g, float minute);
     // The ships that never came are put back as they were at the start (afloat, unhurt), so that
     // the battle's end counts them so.

@@ -284,6 +284,8 @@ TEST_F(StartupTest, SettingsSurpriseTheComputersSideAndHoldLateShips) {
         addShip(ship("Bravo", 1));
         addShip(ship("Charlie", 1));
         s.ship(3).flotation = 2.5f;
+        s.ship(3).course = 90;
+        s.ship(3).speed = 15;
         writeScenario("ALPHA.KV");
         writeFile("alpha.kvs", "[surprise]\nside = 2\nminimum = 4\nmaximum = 4\n"
                                "[[arrival]]\nship = \"CHARLIE\"\nminute = 9\n");
@@ -297,8 +299,12 @@ TEST_F(StartupTest, SettingsSurpriseTheComputersSideAndHoldLateShips) {
         EXPECT_EQ(s.ship(3).flotation, 0.0f);  // held out of the battle
         situation.admitShips(g, 8);
         EXPECT_EQ(s.ship(3).flotation, 0.0f);
+        const float x = s.ship(3).x, y = s.ship(3).y;
         situation.admitShips(g, 9);
         EXPECT_EQ(s.ship(3).flotation, 2.5f);
+        // Eight minutes on its course and speed: 090 at 15 knots.
+        EXPECT_NEAR(s.ship(3).x - x, 2.0f, 1e-3f);
+        EXPECT_NEAR(s.ship(3).y - y, 0.0f, 1e-3f);
     }
 }
 
