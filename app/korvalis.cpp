@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: korvalis [--ui=auto|tty|window] [--seed=N] [--fast] [--top-left] [--record=FILE]\n"
-    "                [--aspect] [--phosphor=white|green|amber]\n"
+    "                [--aspect] [--phosphor=white|green|amber] [--opponent=classic|tactician]\n"
     "                [--replay=FILE [--ui=none]] [--help] [--version]";
 
 constexpr const char* kHelp =
@@ -46,6 +46,9 @@ constexpr const char* kHelp =
     "  --seed=N              start the random numbers from N (a whole number), so a battle\n"
     "                        plays the same again; otherwise the time of day is used\n"
     "  --fast                pauses and tones take no time\n"
+    "  --opponent=NAME       the computer's side in a game against the computer: classic (the\n"
+    "                        default, steers straight for the enemy) or tactician (holds the\n"
+    "                        range where its guns hurt most)\n"
     "  --top-left            keep the screen at the terminal's top-left corner; otherwise\n"
     "                        it is centred in a terminal larger than it\n"
     "  --record=FILE         play as usual and write a recording of the battles to FILE:\n"
@@ -229,6 +232,7 @@ int main(int argc, char** argv) {
     Ui ui = Ui::Auto;
     std::string recordTo, replayFrom, recordFolder;
     bool topLeft = false;
+    bool opponentGiven = false;
     kv::WindowOptions windowOpts;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -265,6 +269,11 @@ int main(int argc, char** argv) {
             recordFolder = std::string(a.substr(16));
         } else if (a.starts_with("--replay=") && a.size() > 9) {
             replayFrom = std::string(a.substr(9));
+        } else if (a.starts_with("--opponent=")) {
+            const std::string_view v = a.substr(11);
+            if (!kv::parseOpponent(v, opts.opponent))
+                return refuse("unknown opponent '" + std::string(v) + "' (classic or tactician)");
+            opponentGiven = true;
         } else if (a.starts_with("--seed=")) {
             const std::string_view v = a.substr(7);
             uint64_t seed = 0;
@@ -280,6 +289,8 @@ int main(int argc, char** argv) {
     if (!replayFrom.empty()) {
         if (!recordTo.empty()) return refuse("--record and --replay cannot be used together");
         if (opts.seed) return refuse("--seed cannot be used with --replay: the recording holds its seeds");
+        if (opponentGiven)
+            return refuse("--opponent cannot be used with --replay: the recording names its opponent");
         if (ui == Ui::Auto && autoChoosesWindow()) ui = Ui::Window;
         if (ui == Ui::Window) {
             windowOpts.sound = !opts.fast;
@@ -304,6 +315,7 @@ int main(int argc, char** argv) {
     // A recording is started before the terminal, so that a file that cannot be written is
     // said plainly.
     kv::Recorder recorder;
+    recorder.setOpponent(opts.opponent);
     kv::RecordingFolder folder(recorder);
     if (recordTo.empty() && !recordFolder.empty()) {
         std::string error;

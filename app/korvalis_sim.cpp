@@ -38,6 +38,9 @@ constexpr const char* kUsage =
     "  --no-settings    leave the settings file aside: no surprise, every ship from the start\n"
     "  --go-on          go on when the ships have disengaged: forces that part may meet again\n"
     "  --jobs J         battles played at once, on J threads (default 1)\n"
+    "  --side1 O        the computer opponent commanding side 1: classic or tactician\n"
+    "                   (default classic)\n"
+    "  --side2 O        the same for side 2\n"
     "  --json           the totals as JSON\n"
     "  --help           this text\n"
     "\n"
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
                 o.goOn = true;
             } else if (arg == "--jobs") {
                 o.jobs = static_cast<int>(wholeNumber(arg, take(), 1, 256));
+            } else if (arg == "--side1" || arg == "--side2") {
+                const std::string name = take();
+                if (!kv::parseOpponent(name, o.opponent[arg == "--side1" ? 0 : 1]))
+                    throw Fault{arg + " wants classic or tactician, not \"" + name + "\""};
             } else if (arg == "--json") {
                 if (hasValue) throw Fault{"--json takes no value"};
                 json = true;

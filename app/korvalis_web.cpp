@@ -1,6 +1,6 @@
 // korvalis in a web page: the game on the page's canvas, its files in the browser's storage.
 // The page passes its options as arguments (from the page's address: seed, fast, aspect,
-// phosphor, replay) and has the player's folder ready at /kv before the game starts.
+// phosphor, opponent, replay) and has the player's folder ready at /kv before the game starts.
 
 #include <unistd.h>
 
@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
             wo.phosphor = kv::Phosphor::Amber;
         } else if (a.substr(0, 9) == "--replay=") {
             replayFrom = std::string(a.substr(9));
+        } else if (a.substr(0, 11) == "--opponent=") {
+            if (!kv::parseOpponent(a.substr(11), opts.opponent))
+                std::fprintf(stderr, "korvalis: unknown opponent, the classic one plays\n");
         } else if (a.substr(0, 7) == "--seed=") {
             const std::string_view v = a.substr(7);
             uint64_t seed = 0;
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
 
     // Every battle is kept in recordings/ (the 50 most recent), to download from the page.
     kv::Recorder recorder;
+    recorder.setOpponent(opts.opponent);
     kv::RecordingFolder folder(recorder);
     std::string error;
     const bool recording = folder.start("recordings", std::time(nullptr), error);

@@ -21,12 +21,14 @@ using namespace kv;
 
 using kvbench::scenario;
 
-void playBattles(benchmark::State& state, const BattleState* base, float visibility) {
+void playBattles(benchmark::State& state, const BattleState* base, float visibility,
+                 Opponent opponent = Opponent::Classic) {
     if (!base) {
         state.SkipWithError("scenario not found");
         return;
     }
     BatchOptions o;
+    o.opponent = {opponent, opponent};
     o.visibility = visibility;
     o.minutes = 120;
     int battle = 0;
@@ -45,6 +47,13 @@ void BM_FleetBattle(benchmark::State& state) {
     playBattles(state, base.get(), 8);
 }
 BENCHMARK(BM_FleetBattle)->Unit(benchmark::kMillisecond);
+
+// The same with the tactician commanding both sides.
+void BM_FleetBattleTactician(benchmark::State& state) {
+    static const auto base = scenario(KV_SOURCE_DIR "/bench/data", "fleet50", "fleet50.lnd");
+    playBattles(state, base.get(), 8, Opponent::Tactician);
+}
+BENCHMARK(BM_FleetBattleTactician)->Unit(benchmark::kMillisecond);
 
 void BM_TrainingBattle(benchmark::State& state) {
     static const auto base = scenario(KV_SOURCE_DIR "/scenarios", "training", "training.lnd");

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "core/config.h"
 #include "core/files.h"
@@ -72,14 +74,44 @@ std::string fixed(double v, int decimals) {
 
 double share(int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; }
 
+// The standard error of a share of n battles out of `of`, in percent.
+double shareError(int n, int of) {
+    if (of <= 0) return 0.0;
+    const double p = static_cast<double>(n) / of;
+    return 100.0 * std::sqrt(p * (1 - p) / of);
+}
+
+// Ships lost by a side, summed over its entries, for each battle.
+double meanShipsLost(const BatchTotals& t, int side) {
+    double lost = 0;
+    for (const ShipTotals& st : t.ships)
+        if (st.side == side) lost += st.shipsLost;
+    return t.battles ? lost / t.battles : 0.0;
+}
+
+// Damage taken by a side's ships, summed over its entries, for each battle.
+double meanSideDamage(const BatchTotals& t, int side) {
+    double damage = 0;
+    for (const ShipTotals& st : t.ships)
+        if (st.side == side) damage += st.damage;
+    return t.battles ? damage / t.battles : 0.0;
+}
+
 }  // namespace
 
 void computerTurnForEither(Game& g) {
     const bool exchange = g.s.currentShip >= 1 && g.s.currentShip <= g.s.count() &&
                           g.s.ship(g.s.currentShip).side == 0;
-    if (exchange) switchSides(g.s);
+    // Exchanged with the sides, the opponents too: the ship's own commands it.
+    if (exchange) {
+        switchSides(g.s);
+        std::swap(g.opponent[0], g.opponent[1]);
+    }
     runShipTurn(g);
-    if (exchange) switchSides(g.s);
+    if (exchange) {
+        switchSides(g.s);
+        std::swap(g.opponent[0], g.opponent[1]);
+    }
 }
 
 // Nobody reads a batch battle's messages: they scroll through the bottom row alone, which costs
@@ -96,6 +128,7 @@ std::function<void(Game&)> onBottomRow(Phase phase) {
 void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet, bool goOn,
                         Situation* situation) {
     g.s.computerOpponent = 1;
+    g.computerBothSides = true;
     phases.shipTurn = computerTurnForEither;
     if (situation && situation->settings().surprisedSide >= 0) {
         // Both sides are the computer's here: the surprise holds the surprised side alone.
@@ -200,6 +233,7 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
     BattleState& s = *state;
     Random rnd(battleSeed(o.seed, battle));
     Game g{s, con, rnd};
+    g.opponent = o.opponent;
 
     s.visibility = o.visibility <= 0 ? 999 : o.visibility;
     // The text screen of the display mode's size, without its graphics: nothing is drawn.
@@ -306,10 +340,15 @@ std::string formatTotals(const BatchTotals& t, const BatchOptions& o, const std:
     }
     out += "\n";
     for (int side = 0; side <= 1; ++side) {
-        out += "Side " + std::to_string(side + 1) + " won " +
-               fixed(share(t.wins[static_cast<size_t>(side)], t.battles), 1) + "%\n";
+        const int won = t.wins[static_cast<size_t>(side)];
+        out += "Side " + std::to_string(side + 1) + " won " + fixed(share(won, t.battles), 1) +
+               "% (standard error " + fixed(shareError(won, t.battles), 1) + "%), " +
+               std::string(opponentName(o.opponent[static_cast<size_t>(side)])) +
+               ", mean ships lost " + fixed(meanShipsLost(t, side), 2) + ", mean damage " +
+               fixed(meanSideDamage(t, side), 1) + "%\n";
     }
-    out += "Drawn " + fixed(share(t.draws, t.battles), 1) + "%\n";
+    out += "Drawn " + fixed(share(t.draws, t.battles), 1) + "% (standard error " +
+           fixed(shareError(t.draws, t.battles), 1) + "%)\n";
     out += "Mean length " + fixed(t.battles ? t.minutes / t.battles : 0.0, 1) + " minutes\n";
     return out;
 }
@@ -337,10 +376,17 @@ std::string formatTotalsJson(const BatchTotals& t, const BatchOptions& o,
     out += "],\n \"sides\": [";
     for (int side = 0; side <= 1; ++side) {
         out += side ? ", " : "";
-        out += "{\"side\": " + std::to_string(side + 1) +
-               ", \"won\": " + std::to_string(t.wins[static_cast<size_t>(side)]) + "}";
+        const int won = t.wins[static_cast<size_t>(side)];
+        out += "{\"side\": " + std::to_string(side + 1) + ", \"opponent\": \"" +
+               std::string(opponentName(o.opponent[static_cast<size_t>(side)])) +
+               "\", \"won\": " + std::to_string(won) +
+               ", \"wonShare\": " + fixed(share(won, t.battles), 3) +
+               ", \"wonStandardError\": " + fixed(shareError(won, t.battles), 3) +
+               ", \"meanShipsLost\": " + fixed(meanShipsLost(t, side), 3) +
+               ", \"meanDamage\": " + fixed(meanSideDamage(t, side), 3) + "}";
     }
     out += "],\n \"drawn\": " + std::to_string(t.draws) +
+           ", \"drawnStandardError\": " + fixed(shareError(t.draws, t.battles), 3) +
            ", \"meanMinutes\": " + fixed(t.battles ? t.minutes / t.battles : 0.0, 3) + "}\n";
     return out;
 }

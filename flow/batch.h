@@ -29,6 +29,7 @@ struct BatchOptions {
     // The action's situation (its settings file): the surprised side stays surprised for its
     // minutes, later ships join at their minute. Empty: none.
     ScenarioSettings settings;
+    std::array<Opponent, 2> opponent{};  // the opponent commanding each side
 };
 
 // A ship's turn with the computer commanding both sides: a ship of side 0 gets its orders with

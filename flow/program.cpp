@@ -34,6 +34,7 @@ int runProgram(Console& con, const ProgramOptions& opts) {
         if (opts.observer) seed = opts.observer->battleSeed(seed);
         random.reseed(seed);
         Game g{*state, con, random};
+        g.opponent[1] = opts.opponent;
         CyclePhases phases;
         if (opts.observer) {
             phases.reached = [&opts](Game& game, CyclePoint p) { opts.observer->cyclePoint(game, p); };

@@ -25,6 +25,7 @@ struct ProgramOptions {
     std::optional<uint64_t> seed;  // --seed; otherwise the time of day
     bool fast = false;             // --fast: pauses and tones take no time
     ProgramObserver* observer = nullptr;  // --record and --replay; null: nobody watches
+    Opponent opponent = Opponent::Classic;  // --opponent: who commands the computer's side
 };
 
 // Runs Korvalis on the console until the player ends it; returns the exit status.

@@ -317,6 +317,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         if (kind == "config" && w.size() == 2) {
             if (!number(w[1], out.configMode) || out.configMode < 0 || out.configMode > 4)
                 return bad("bad display mode");
+        } else if (kind == "opponent" && w.size() == 2) {
+            if (!parseOpponent(w[1], out.opponent)) return bad("unknown opponent");
         } else if ((kind == "name" && w.size() == 2) || (kind == "file" && w.size() == 4)) {
             const std::string name(w[1]);
             // Names come from outside: each must stay inside the replay's directory.
@@ -458,6 +460,7 @@ bool Recorder::start(const std::string& path, std::string& error) {
     }
     line(std::string(kMagic) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
+    if (opponent_ != Opponent::Classic) line("opponent " + std::string(opponentName(opponent_)));
     // Every scenario, settings and land file of the directory is named, so that the replay's directory
     // lists the same files; their contents follow when the program reads them.
     std::vector<std::string> names;
@@ -716,6 +719,7 @@ ReplayOutcome replayRecording(const Recording& r, Display& display, Backend& scr
     std::unique_ptr<Recorder> recorder;
     if (!rerecordPath.empty()) {
         recorder = std::make_unique<Recorder>();
+        recorder->setOpponent(r.opponent);
         if (!recorder->start(rerecordPath, error)) {
             outcome.end = ReplayOutcome::End::Refused;
             outcome.message = error;
@@ -739,6 +743,7 @@ ReplayOutcome replayRecording(const Recording& r, Display& display, Backend& scr
     Console con(display, backend);
     ProgramOptions po;
     po.fast = opts.fast;
+    po.opponent = r.opponent;
     po.observer = opts.watcher ? static_cast<ProgramObserver*>(&both) : &replayer;
     try {
         runProgram(con, po);

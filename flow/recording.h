@@ -7,6 +7,7 @@
 // over the line and the check of the line before it, so that an edited, dropped or moved line is
 // found by its number:
 //   config N                 the display mode "KV.CFG" held at the start (0: none or invalid)
+//   opponent NAME            the computer's opponent, when not the classic one
 //   name NAME                a scenario, settings or land file present in the directory at the start
 //   file NAME SIZE BASE64    the contents of such a file, the first time the program read it
 //   seed N                   the seed of the next battle
@@ -75,6 +76,7 @@ struct Recording {
     std::vector<RecordedFile> files;
     std::vector<Key> keys;
     std::vector<Checkpoint> checkpoints;
+    Opponent opponent = Opponent::Classic;  // "opponent NAME" (none: the classic one)
     bool complete = false;  // ends with "end": the program ended normally
     bool cutShort = false;  // the last line was cut off in the middle (dropped)
 };
@@ -120,6 +122,8 @@ public:
     bool start(const std::string& path, std::string& error);
     void key(const Key& k);
     void finish();
+    // The computer's opponent, named by the recordings started from now on.
+    void setOpponent(Opponent o) { opponent_ = o; }
     // The state checksum at the last checkpoint.
     uint64_t lastChecksum() const { return lastSum_; }
     size_t keys() const { return keys_; }
@@ -135,6 +139,7 @@ private:
     PlayPosition pos_;
     uint64_t lastSum_ = 0;
     size_t keys_ = 0;
+    Opponent opponent_ = Opponent::Classic;
     FileReadObserver previous_;
     bool observing_ = false;
     void line(const std::string& body);

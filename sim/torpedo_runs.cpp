@@ -160,7 +160,6 @@ void runSpread(Game& g, int k) {
         return;
     }
     const int side = s.ship(target).sideIndex();
-    const bool computerSide = s.computerOpponent == 1;
     const float minutesRun = s.battleTime - sp.launchTime + 1;
     bool threatened = false;
 
@@ -194,7 +193,8 @@ void runSpread(Game& g, int k) {
             setTextColour(g, 7);
             sp.wakesSighted = 1;
             if (g.events) g.events->wakesSighted(s, i, k);
-            if (computerSide && sh.side == 1) {
+            // Every ship the computer commands turns onto the tracks, whichever side it is on.
+            if (g.computerCommands(sh.sideIndex())) {
                 sh.evadingTorpedoes = 1;
                 sh.orderedCourse = sp.course;  // runs along the tracks
             }

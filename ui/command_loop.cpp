@@ -19,7 +19,7 @@
 #include "core/random.h"
 #include "core/scenario_file.h"
 #include "ui/save_game.h"
-#include "sim/computer.h"
+#include "sim/opponent.h"
 #include "ui/contacts.h"
 #include "ui/info_screens.h"
 #include "ui/map.h"
@@ -323,7 +323,7 @@ void runShipTurn(Game& g) {
     }
 
     if (s.computerOpponent == 1 && sh.side == 1) {
-        computerShipTurn(g, s.currentShip);
+        computerOrders(g, s.currentShip);
         return;
     }
 

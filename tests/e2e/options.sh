@@ -14,11 +14,11 @@ run --version
 run --help
 [ "$rc" = 0 ] || kv_fail "--help: rc $rc"
 grep -q "^usage: korvalis" <<<"$out" || kv_fail "--help shows no usage line: '$out'"
-for opt in --ui= --seed= --fast --version; do
+for opt in --ui= --seed= --fast --opponent= --version; do
     grep -qF -- "$opt" <<<"$out" || kv_fail "--help does not mention $opt"
 done
 
-for bad in --bogus -x --seed=abc --seed= --ui=paper extra; do
+for bad in --bogus -x --seed=abc --seed= --ui=paper --opponent=cunning extra; do
     run "$bad"
     [ "$rc" = 2 ] || kv_fail "$bad: exit status $rc, expected 2"
     [ -z "$out" ] || kv_fail "$bad: wrote to standard output: '$out'"

@@ -2,6 +2,8 @@
 // sides, and totals that depend on the seed alone, not on the number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -200,6 +202,7 @@ TEST(Batch, FatesAndWinners) {
     won.fate[1] = ShipFate::Sunk;
     won.fate[2] = ShipFate::Afloat;
     won.damage[2] = 30;
+    won.shipsLost[1] = 1;
     BattleOutcome drawn;
     drawn.minutes = 20;
     drawn.fate[1] = drawn.fate[2] = ShipFate::Afloat;
@@ -210,10 +213,17 @@ TEST(Batch, FatesAndWinners) {
     EXPECT_EQ(t.ships[0].fates[0], 1);
     EXPECT_EQ(t.ships[1].fates[3], 2);
     const std::string text = formatTotals(t, BatchOptions{}, "TEST");
-    EXPECT_NE(text.find("Side 2 won 50.0%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Side 2 won 50.0% (standard error 35.4%), classic, mean ships lost 0.00"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Side 1 won 0.0% (standard error 0.0%), classic, mean ships lost 0.50"),
+              std::string::npos) << text;
     EXPECT_NE(text.find("Mean length 15.0 minutes"), std::string::npos) << text;
     const std::string json = formatTotalsJson(t, BatchOptions{}, "TEST");
     EXPECT_NE(json.find("\"name\": \"A\", \"side\": 1, \"sunk\": 1"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"won\": 1, \"wonShare\": 50.000, \"wonStandardError\": 35.355, "
+                        "\"meanShipsLost\": 0.000"),
+              std::string::npos)
+        << json;
 }
 
 TEST(Batch, BadFilesAreNamed) {
@@ -240,6 +250,52 @@ TEST(Batch, BadFilesAreNamed) {
         EXPECT_FALSE(loadBatchScenario(c.path, s, error));
         EXPECT_NE(error.find(c.names), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+// Exchanging the sides of a scenario changes nothing for either force, whichever opponent commands
+// both sides: each force's share of wins, and its mean damage battle by battle (the same seeds on
+// both), agree within 3 standard errors; and as the rules treat both sides alike, each battle
+// ends exactly as its copy does. Dodging torpedoes for side 2 alone fails this.
+TEST(Batch, ExchangingTheSidesChangesNoForcesFigures) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    BattleState exchanged = base;
+    for (int k = 1; k <= exchanged.count(); ++k)
+        exchanged.ship(k).side = 1 - exchanged.ship(k).side;
+
+    constexpr int kBattles = 40;
+    for (Opponent opponent : {Opponent::Classic, Opponent::Tactician}) {
+        SCOPED_TRACE(std::string(opponentName(opponent)));
+        BatchOptions o;
+        o.opponent = {opponent, opponent};
+        int won[2] = {0, 0};  // battles the force of the first ship won, as side 1 and as side 2
+        double sum = 0, sumSquares = 0;  // of its damage as side 1 less its damage as side 2
+        int unlike = 0;                  // battles that ended otherwise than their copy
+        for (int b = 0; b < kBattles; ++b) {
+            const BattleOutcome first = runBatchBattle(base, o, b);
+            const BattleOutcome second = runBatchBattle(exchanged, o, b);
+            won[0] += first.winner == base.ship(1).sideIndex() ? 1 : 0;
+            won[1] += second.winner == exchanged.ship(1).sideIndex() ? 1 : 0;
+            double d = 0;
+            for (int k = 1; k <= base.count(); ++k) {
+                const auto i = static_cast<size_t>(k);
+                if (base.ship(k).side == base.ship(1).side) d += first.damage[i] - second.damage[i];
+                if (first.damage[i] != second.damage[i] || first.fate[i] != second.fate[i])
+                    ++unlike;
+            }
+            sum += d;
+            sumSquares += d * d;
+        }
+        const double p0 = won[0] / double(kBattles), p1 = won[1] / double(kBattles);
+        const double winsError = std::sqrt((p0 * (1 - p0) + p1 * (1 - p1)) / kBattles);
+        EXPECT_LE(std::abs(p0 - p1), 3 * winsError + 1e-9) << won[0] << " and " << won[1];
+        const double mean = sum / kBattles;
+        const double spread = std::sqrt(std::max(0.0, sumSquares / kBattles - mean * mean));
+        EXPECT_LE(std::abs(mean), 3 * spread / std::sqrt(double(kBattles)) + 1e-9) << mean;
+        EXPECT_EQ(unlike, 0);
     }
 }
 

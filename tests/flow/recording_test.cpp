@@ -84,7 +84,7 @@ protected:
     }
 
     // Plays the script with a recorder attached; returns the recording's text.
-    std::string record(const std::string& path = "battle.kvr") {
+    std::string record(const std::string& path = "battle.kvr", Opponent opponent = Opponent::Classic) {
         HeadlessBackend keys;
         keys.typeLine("alpha");
         keys.typeLine("5");
@@ -106,6 +106,7 @@ protected:
         keys.typeLine("N");
         keys.typeLine("R");
         Recorder rec;
+        rec.setOpponent(opponent);
         std::string error;
         EXPECT_TRUE(rec.start(path, error)) << error;
         KeyRecordingBackend recording(keys, [&rec](const Key& k) { rec.key(k); });
@@ -115,6 +116,7 @@ protected:
         po.seed = 4242;
         po.fast = true;
         po.observer = &rec;
+        po.opponent = opponent;
         EXPECT_EQ(runProgram(c, po), 0);
         rec.finish();
         EXPECT_EQ(keys.keysLeft(), 0u);
@@ -147,6 +149,7 @@ TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayer
     // The files present at the start are named; only the one read is kept, once; the save made
     // during the recording is not kept; "KV.CFG" is kept as its mode.
     EXPECT_NE(text.find("config 2 #"), std::string::npos);
+    EXPECT_EQ(text.find("opponent"), std::string::npos);  // the classic one goes unnamed
     EXPECT_NE(text.find("name ALPHA.KV #"), std::string::npos);
     EXPECT_NE(text.find("name OTHER.KV #"), std::string::npos);
     EXPECT_EQ(text.find("notes.txt"), std::string::npos);
@@ -192,6 +195,21 @@ TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayer
     EXPECT_EQ(fs::current_path(), here);
     EXPECT_EQ(directory(), before);        // the save of the replay went elsewhere
     EXPECT_EQ(dirsAfter, dirsBefore);      // and that place is gone
+}
+
+TEST_F(RecordingTest, TheOpponentIsNamedAndReplaysWithTheRecording) {
+    const std::string text = record("tactician.kvr", Opponent::Tactician);
+    ASSERT_NE(text.find("\nopponent tactician #"), std::string::npos);
+    Display d;
+    const ReplayOutcome o = replay(text, d);
+    EXPECT_EQ(o.end, ReplayOutcome::End::Finished) << o.message;
+    EXPECT_EQ(o.finalChecksum, recordedSum);
+    // Without the line the classic opponent commands, and the battle goes otherwise.
+    std::string classic;
+    for (const std::string& l : lines(text))
+        if (!l.starts_with("opponent ")) classic += l + "\n";
+    Display d2;
+    EXPECT_EQ(replay(resign(classic), d2).end, ReplayOutcome::End::Mismatch);
 }
 
 TEST_F(RecordingTest, CutRecordingStopsSayingWhere) {
@@ -288,6 +306,7 @@ TEST_F(RecordingTest, ForeignAndDamagedFilesAreRefusedWithOneLine) {
         {resign(head + "key Z 65 #0\n"), "line 3: unknown entry 'key Z 65'"},
         {resign(head + "sum 1 2 12345 #0\n"), "line 3: bad state check"},
         {resign(head + "config 7 #0\n"), "line 3: bad display mode"},
+        {resign(head + "opponent cunning #0\n"), "line 3: unknown opponent"},
         {resign(head + "end #0\nkey C 65 #0\n"), "line 4: entries after the end of the recording"},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;

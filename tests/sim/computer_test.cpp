@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "combat/gun_orders.h"
@@ -89,6 +90,7 @@ TEST_F(ComputerTest, TargetChoice) {
     };
     const Case cases[] = {
         {"fresh before nearest, fwd", 1, 210, 150, {{10, 5, -1, 0, 30}, {20, 8, 1, 0, 30}}, 3},
+        {"fresh before nearest, aft", 2, 30, 330, {{170, 5, -1, 0, 30}, {190, 8, 1, 0, 30}}, 3},
         {"nearest for a side group", 3, 0, 150, {{10, 5, -1, 0, 30}, {20, 8, 1, 0, 30}}, 2},
         {"wreck aground skipped", 3, 0, 150, {{10, 5, 1, 110, 1000}, {20, 8, 1, 0, 30}}, 3},
         {"aground but in action", 3, 0, 150, {{10, 5, 1, 50, 1000}, {20, 8, 1, 0, 30}}, 2},
@@ -147,6 +149,36 @@ TEST_F(ComputerTest, LaterGroupsAimWithHalfTheChanceAtAShipAlreadyFiredOn) {
     EXPECT_NE(screenText(display).find("Before"), std::string::npos);  // not cleared: came after a computer turn
 }
 
+TEST_F(ComputerTest, EachGroupDrawsItsShellsJustBeforeItsSalvo) {
+    arm(1, 210, 150);
+    arm(3, 0, 150);
+    me().guns[1].rateOfFire = 1.5f;
+    me().guns[3].rateOfFire = 1.5f;
+    enemy("Target", 30, 8);
+    for (float r : {0.6f,         // group 1: 1.5 + 0.6, two shells
+                    0.95f, 0.9f,  // its salvo: two misses
+                    0.3f,         // group 2: no guns
+                    0.1f,         // group 3: 1.5 + 0.1, one shell
+                    0.97f,        // its salvo: a miss
+                    0.4f})        // group 4: no guns
+        rnd.push(r);
+    computerShipTurn(g, 1);
+    EXPECT_EQ(rnd.remaining(), 0u);
+    EXPECT_EQ(me().guns[1].ammunition, 8);
+    EXPECT_EQ(me().guns[3].ammunition, 9);
+}
+
+TEST_F(ComputerTest, SteersForTheFreshTargetBeforeANearerOneFiredOn) {
+    arm(3, 0, 359);
+    Ship& nearer = enemy("Nearer", 90, 3);
+    nearer.detected = -1;
+    enemy("Fresh", 300, 6);
+    scriptGunTurn(1);
+    computerShipTurn(g, 1);
+    EXPECT_EQ(s.targetShip, 2);  // the side group fires at the nearest
+    EXPECT_NEAR(me().orderedCourse, 300, 0.01);
+}
+
 TEST_F(ComputerTest, FirstTurnAfterAHumanClearsTheScreen) {
     s.computerJustMoved = 0;
     s.lastOrderedShip = 5;
@@ -174,6 +206,8 @@ TEST_F(ComputerTest, SteeringByDamage) {
     const Case cases[] = {
         {"damage 80: away", 80, false, false, 270},
         {"damage 60: away with lead", 60, false, false, 90 + lead + 180},
+        {"damage 75: away with lead", 75, false, false, 90 + lead + 180},
+        {"damage 72: away with lead", 72, false, false, 90 + lead + 180},
         {"damage 40: toward with lead", 40, false, false, 90 + lead},
         {"lead widened for the aft turrets", 40, true, false, 90 - 35},
         {"evading torpedoes: course kept", 40, false, true, 123},
@@ -261,25 +295,60 @@ TEST_F(ComputerTorpedoTest, StoppedTargetGetsItsFlotationWorthOnOneTrack) {
 }
 
 TEST_F(ComputerTorpedoTest, CrossingTargetGetsALeadAndASpread) {
-    Ship& e = enemy("Runner", 0, 5);
-    e.speed = 18;
-    e.course = 90;
-    me().torpedoes.lowSpeed = 40;  // no high speed: the low one is taken
-    me().torpedoes.lowRun = 12;
-    scriptGunTurn(0);
-    computerShipTurn(g, 1);
-    const TorpedoSpread& sp = spread(1);
-    EXPECT_NEAR(sp.countAndDiameter, 6.21f, 1e-5);
-    EXPECT_EQ(sp.speed, 40.0f);
-    EXPECT_EQ(me().torpedoes.highRun, 12.0f);
-    // Lead arcsin(18/40) ahead of the target; closing 40 cos(lead); track angle 90 + lead.
-    const float lead = std::atan(0.45f / std::sqrt(1 - 0.45f * 0.45f)) * 57.3f;
-    EXPECT_NEAR(sp.course, lead, 0.01);
-    const float closing = std::cos(lead / 57.3f) * 40;
-    EXPECT_NEAR(sp.timeToTarget, 5 / closing * 60, 0.01);
-    const float presented = 60 + 540 * std::abs(std::sin((90 + lead) / 57.3f));
-    EXPECT_NEAR(sp.spreadAngle, presented / ((5 / closing * 60 + 0.5f) * 40) * 0.6f, 1e-3);
-    EXPECT_EQ(me().torpedoes.loaded, 2.0f);
+    // The aim does not depend on the firing ship's own course.
+    for (float ownCourse : {0.0f, 60.0f}) {
+        SCOPED_TRACE(ownCourse);
+        SetUp();
+        me().course = ownCourse;
+        Ship& e = enemy("Runner", 0, 5);
+        e.speed = 18;
+        e.course = 90;
+        me().torpedoes.lowSpeed = 40;  // no high speed: the low one is taken
+        me().torpedoes.lowRun = 12;
+        scriptGunTurn(0);
+        computerShipTurn(g, 1);
+        const TorpedoSpread& sp = spread(1);
+        EXPECT_NEAR(sp.countAndDiameter, 6.21f, 1e-5);
+        EXPECT_EQ(sp.speed, 40.0f);
+        EXPECT_EQ(me().torpedoes.highRun, 12.0f);
+        // Lead arcsin(18/40) ahead of the target; closing 40 cos(lead); track angle 90 + lead.
+        const float lead = std::atan(0.45f / std::sqrt(1 - 0.45f * 0.45f)) * 57.3f;
+        EXPECT_NEAR(sp.course, lead, 0.01);
+        const float closing = std::cos(lead / 57.3f) * 40;
+        EXPECT_NEAR(sp.timeToTarget, 5 / closing * 60, 0.01);
+        const float presented = 60 + 540 * std::abs(std::sin((90 + lead) / 57.3f));
+        EXPECT_NEAR(sp.spreadAngle, presented / ((5 / closing * 60 + 0.5f) * 40) * 0.6f, 1e-3);
+        EXPECT_EQ(me().torpedoes.loaded, 2.0f);
+    }
+}
+
+TEST_F(ComputerTorpedoTest, TargetChoice) {
+    struct Case {
+        const char* what;
+        float firstSpeed, firstRange, firstFlotation, firstFactor;
+        float secondSpeed, secondRange;
+        int target;
+    };
+    // Both the same length; the value is the length over the root of speed times range, plus 1.
+    const Case cases[] = {
+        {"stopped at 4 before 1 knot at 1", 0, 4, 30, 1, 1, 1, 2},
+        {"aground is no target", 0, 4, 1000, 1, 1, 1, 3},
+        {"damage factor 0 is no target", 0, 4, 30, 0, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Ship& first = enemy("First", 90, c.firstRange);
+        first.flotation = c.firstFlotation;
+        first.damageFactor = c.firstFactor;
+        first.speed = c.firstSpeed;
+        Ship& second = enemy("Second", 0, c.secondRange);
+        second.speed = c.secondSpeed;
+        second.course = 0;  // running straight away, slower than the torpedoes
+        scriptGunTurn(0);
+        computerShipTurn(g, 1);
+        EXPECT_EQ(spread(1).target, static_cast<float>(c.target));
+    }
 }
 
 TEST_F(ComputerTorpedoTest, UnreachableTargetsAreDroppedForTheNextBest) {
@@ -332,14 +401,28 @@ TEST_F(ComputerTorpedoTest, CoveredTargetIsSkippedAndHeavyShipsAreRarelyChosen) 
     EXPECT_EQ(rnd.remaining(), 0u);
     EXPECT_EQ(spread(2).target, 3.0f);
 
-    // Past its closest approach, the running spread no longer covers its target.
+    // Past its closest approach, or missing far on the other side, the running spread no longer
+    // covers its target.
+    for (const auto& [time, miss] : {std::pair{-0.5f, -0.1f}, std::pair{2.0f, -0.5f}}) {
+        SetUp();
+        enemy("Covered", 90, 2);
+        s.spreads[1] = running;
+        s.spreads[1].timeToTarget = time;
+        s.spreads[1].missDistance = miss;
+        scriptGunTurn(0);
+        computerShipTurn(g, 1);
+        EXPECT_EQ(spread(2).target, 2.0f);
+    }
+
+    // A heavy ship is considered only when the draw is 0.2 or less.
     SetUp();
-    enemy("Covered", 90, 2);
-    s.spreads[1] = running;
-    s.spreads[1].timeToTarget = -0.5f;
+    enemy("Heavy", 180, 2).damageFactor = 60;
+    enemy("Other", 270, 4);
     scriptGunTurn(0);
+    rnd.push(0.22f);
     computerShipTurn(g, 1);
-    EXPECT_EQ(spread(2).target, 2.0f);
+    EXPECT_EQ(rnd.remaining(), 0u);
+    EXPECT_EQ(spread(1).target, 3.0f);
 }
 
 TEST_F(ComputerTorpedoTest, NoSpreadWithoutAFreeSlotOrAnythingLoaded) {
