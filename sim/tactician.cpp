@@ -51,7 +51,7 @@ constexpr float kTorpedoDangerShare = 0.8f;
 // Withdrawal: own damage (percent) from which a ship opens the range, and the share of the
 // enemy's strength in sight below which the whole force does.
 constexpr float kWithdrawDamage = 75;
-constexpr float kBeatenShare = 0.45f;
+constexpr float kBeatenShare = 0.8f;
 // Pressing in: once the enemies in sight are below this share of our strength, a ship closes to
 // this range (miles) to finish them.
 constexpr float kPressShare = 0.85f;
@@ -316,10 +316,11 @@ float gunBand(const Ship& me, const Ship& tgt) {
     BandKey key;
     putShip(me, key.data());
     putShip(tgt, key.data() + kShipKey);
+    // Every third figure spreads the entries well enough; the whole key decides a match.
     uint32_t h = 2166136261u;
-    for (float f : key) {
+    for (size_t i = 0; i < key.size(); i += 3) {
         uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
+        std::memcpy(&bits, &key[i], sizeof bits);
         h = (h ^ bits) * 16777619u;
     }
     Entry& e = memo[(h ^ (h >> 16)) & (memo.size() - 1)];
