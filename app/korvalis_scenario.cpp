@@ -1,7 +1,7 @@
 // korvalis-scenario: scenario files as text that people can read, diff and edit, and back.
 //   decompile NAME.kv           prints the scenario as a TOML document
 //   compile NAME.toml OUT.kv    writes the scenario file
-//   check FILE                  checks a .kv, .toml or .lnd file; faults exit 1
+//   check FILE                  checks a .kv, .toml, .kvs or .lnd file; faults exit 1
 // Usage errors exit 2.
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/land_file.h"
 #include "core/scenario_file.h"
+#include "core/scenario_settings.h"
 #include "core/scenario_text.h"
 
 namespace {
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: korvalis-scenario decompile NAME.kv | compile NAME.toml OUT.kv | check FILE "
-    "(.kv, .toml or .lnd)";
+    "(.kv, .toml, .kvs or .lnd)";
 constexpr size_t kMaxTextBytes = 4u << 20;
 
 int usage() {
@@ -202,6 +203,48 @@ int checkLandFile(const std::string& path) {
     return 0;
 }
 
+// A settings file, read and tied to the ships of its scenario beside it (NAME.KV, else the
+// text form NAME.toml).
+int checkSettingsFile(const std::string& path) {
+    const fs::path p(path);
+    const std::string dir = dirOf(path);
+    const std::string stem = p.stem().string();
+    BattleState s;
+    std::string error;
+    if (const auto kvFile = findFileNoCase(dir, stem + ".KV")) {
+        std::vector<unsigned char> bytes;
+        if (!readFile((fs::path(dir) / *kvFile).string(), MAX_SCENARIO_BYTES + 1, bytes)) return 1;
+        if (!decodeScenario(bytes, *kvFile, s, error)) {
+            std::cout << error << '\n';
+            return 1;
+        }
+    } else if (const auto text = findFileNoCase(dir, stem + ".toml")) {
+        std::vector<unsigned char> bytes;
+        if (!readFile((fs::path(dir) / *text).string(), kMaxTextBytes, bytes)) return 1;
+        std::vector<ScenarioNote> notes;
+        if (!scenarioFromText(asText(bytes), s, notes)) {
+            std::cout << *text << ": not a valid scenario\n";
+            return 1;
+        }
+    } else {
+        std::cout << path << ": no scenario " << upperCase(stem) << ".KV or " << stem
+                  << ".toml beside it\n";
+        return 1;
+    }
+    ScenarioSettings settings;
+    bool found = false;
+    if (!loadScenarioSettings(dir, stem, s, settings, found, error) || !found) {
+        std::cout << (found ? error : path + ": no such file") << '\n';
+        return 1;
+    }
+    std::cout << path << ": valid: " << settings.arrivals.size() << " later ships, "
+              << (settings.surprisedSide < 0 ? std::string("no surprise")
+                                             : "side " + std::to_string(settings.surprisedSide + 1) +
+                                                   " surprised")
+              << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,7 +264,8 @@ int main(int argc, char** argv) {
         if (ext == ".KV") return checkScenarioFile(args[1], false);
         if (ext == ".TOML") return checkScenarioFile(args[1], true);
         if (ext == ".LND") return checkLandFile(args[1]);
-        std::cerr << args[1] << ": not a .kv, .toml or .lnd file\n";
+        if (ext == ".KVS") return checkSettingsFile(args[1]);
+        std::cerr << args[1] << ": not a .kv, .toml, .kvs or .lnd file\n";
         return usage();
     }
     return usage();

@@ -14,21 +14,29 @@
 #include <thread>
 #include <vector>
 
+#include "core/files.h"
+#include "core/scenario_settings.h"
 #include "flow/batch.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvalis-sim SCENARIO.kv [options]\n"
+    "Usage: korvalis-sim SCENARIO [options]\n"
     "Plays battles of a scenario with the computer commanding both sides, headless and without\n"
     "pauses, and reports how often each ship was sunk, wrecked, crippled or left afloat, its mean\n"
     "damage, how often each side won and how long the battles lasted.\n"
+    "SCENARIO is a scenario file (NAME.KV) or, as the game takes it, a bare name of one in the\n"
+    "current folder (rivplate). Its settings file beside it (NAME.KVS), when there is one, gives\n"
+    "the surprise, the ships that join later and the defaults of --visibility and --minutes.\n"
     "\n"
     "  --battles N      battles to play (default 100)\n"
     "  --seed S         seed of the first battle's draws; the same seed gives the same totals\n"
     "                   (default 1)\n"
-    "  --visibility V   visual range in miles; 0 or less: unlimited (default 10)\n"
-    "  --minutes M      a battle still going after M minutes is stopped and drawn (default 120)\n"
+    "  --visibility V   visual range in miles; 0 or less: unlimited (default: the scenario's\n"
+    "                   suggested visibility, else 10)\n"
+    "  --minutes M      a battle still going after M minutes is stopped and drawn (default: the\n"
+    "                   length of the action in its settings, else 120)\n"
+    "  --no-settings    leave the settings file aside: no surprise, every ship from the start\n"
     "  --go-on          go on when the ships have disengaged: forces that part may meet again\n"
     "  --jobs J         battles played at once, on J threads (default 1)\n"
     "  --side1 O        the computer opponent commanding side 1: classic or tactician\n"
@@ -90,7 +98,8 @@ float realNumber(const std::string& option, const std::string& text) {
 
 int main(int argc, char** argv) {
     kv::BatchOptions o;
-    bool json = false;
+    bool json = false, useSettings = true;
+    std::optional<float> visibility, minutes;
     std::optional<std::string> scenario;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -118,9 +127,12 @@ int main(int argc, char** argv) {
             } else if (arg == "--seed") {
                 o.seed = seedNumber(take());
             } else if (arg == "--visibility") {
-                o.visibility = realNumber(arg, take());
+                visibility = realNumber(arg, take());
             } else if (arg == "--minutes") {
-                o.minutes = static_cast<float>(wholeNumber(arg, take(), 1, 100000));
+                minutes = static_cast<float>(wholeNumber(arg, take(), 1, 100000));
+            } else if (arg == "--no-settings") {
+                if (hasValue) throw Fault{"--no-settings takes no value"};
+                useSettings = false;
             } else if (arg == "--go-on") {
                 if (hasValue) throw Fault{"--go-on takes no value"};
                 o.goOn = true;
@@ -147,12 +159,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Names are taken as the game takes them, without regard to case, and a bare name is the
+    // scenario NAME.KV (rivplate).
+    if (!std::filesystem::exists(*scenario)) {
+        const std::filesystem::path p(*scenario);
+        const std::string in = p.parent_path().empty() ? "." : p.parent_path().string();
+        const std::string name = p.filename().string();
+        auto found = kv::isPlainFileName(name) ? kv::findFileNoCase(in, name) : std::nullopt;
+        if (!found && kv::isPlainFileName(name)) found = kv::findFileNoCase(in, name + ".KV");
+        if (found) scenario = (p.parent_path() / *found).string();
+    }
     auto base = std::make_unique<kv::BattleState>();
     std::string error;
-    if (!kv::loadBatchScenario(*scenario, *base, error)) {
+    bool found = false;
+    const std::filesystem::path file(*scenario);
+    const std::string dir = file.parent_path().empty() ? "." : file.parent_path().string();
+    if (!kv::loadBatchScenario(*scenario, *base, error) ||
+        (useSettings && !kv::loadScenarioSettings(dir, file.stem().string(), *base, o.settings,
+                                                  found, error))) {
         std::cerr << "korvalis-sim: " << error << "\n";
         return 2;
     }
+    if (o.settings.hasVisibility()) o.visibility = o.settings.visibility;
+    if (o.settings.minutes > 0) o.minutes = static_cast<float>(o.settings.minutes);
+    if (visibility) o.visibility = *visibility;
+    if (minutes) o.minutes = *minutes;
 
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const auto progress = [&](int done) {

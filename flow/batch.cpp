@@ -124,10 +124,23 @@ std::function<void(Game&)> onBottomRow(Phase phase) {
     };
 }
 
-void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet, bool goOn) {
+void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool quiet, bool goOn,
+                        Situation* situation) {
     g.s.computerOpponent = 1;
     g.computerBothSides = true;
     phases.shipTurn = computerTurnForEither;
+    if (situation && situation->settings().surprisedSide >= 0) {
+        // Both sides are the computer's here: the surprise holds the surprised side alone.
+        phases.shipTurn = [surprised = situation->settings().surprisedSide](Game& game) {
+            BattleState& s = game.s;
+            const float minutes = s.surpriseMinutes;
+            const bool other = s.currentShip >= 1 && s.currentShip <= s.count() &&
+                               s.ship(s.currentShip).sideIndex() != surprised;
+            if (other) s.surpriseMinutes = 0;
+            computerTurnForEither(game);
+            if (other) s.surpriseMinutes = minutes;
+        };
+    }
     if (quiet) {
         phases.detect = [](Game& game) { findContacts(game.s); };  // no report to read
         phases.shipTurn = onBottomRow(phases.shipTurn);
@@ -137,6 +150,7 @@ void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases, bool qui
     phases.continueAfterDisengagement = [goOn](Game&) { return goOn; };
     phases.battleOver = [](Game&) { return BattleEnd::Quit; };
     phases.minuteLimit = minuteLimit;
+    if (situation) situation->attach(phases);
     runGameCycle(g, phases);
 }
 
@@ -221,7 +235,10 @@ BattleOutcome runBatchBattle(const BattleState& scenario, const BatchOptions& o,
     // The text screen of the display mode's size, without its graphics: nothing is drawn.
     s.displayMode = 2;
     con.screen(ScreenMode::Text);
-    playComputerBattle(g, o.minutes, CyclePhases(), true, o.goOn);
+    Situation situation(o.settings);
+    situation.drawSurprise(g);
+    situation.holdLateShips(g);
+    playComputerBattle(g, o.minutes, CyclePhases(), true, o.goOn, &situation);
 
     BattleOutcome out;
     out.minutes = s.battleTime;

@@ -10,7 +10,9 @@
 
 #include "core/battle_state.h"
 #include "core/game.h"
+#include "core/scenario_settings.h"
 #include "flow/game_cycle.h"
+#include "flow/situation.h"
 
 namespace kv {
 
@@ -24,6 +26,9 @@ struct BatchOptions {
     // "Continue game? " answered yes: a battle ends only when a side has nothing left in action
     // or at the minute limit, so forces that part and meet again fight on.
     bool goOn = false;
+    // The action's situation (its settings file): the surprised side stays surprised for its
+    // minutes, later ships join at their minute. Empty: none.
+    ScenarioSettings settings;
     std::array<Opponent, 2> opponent{};  // the opponent commanding each side
 };
 
@@ -34,9 +39,10 @@ void computerTurnForEither(Game& g);
 // side has nothing left in action, the ships disengage (and do not go on) or the minute limit
 // (when above 0) has been played; no final report. The other phases are taken from `phases`.
 // Quiet: the messages scroll through the bottom row of the screen alone and the contacts are
-// not reported (nobody reads them).
+// not reported (nobody reads them). With `situation`, its surprise holds only the surprised side's
+// ships (surpriseMinutes already drawn) and its later ships join at their minute (already held).
 void playComputerBattle(Game& g, float minuteLimit, CyclePhases phases = CyclePhases(),
-                        bool quiet = false, bool goOn = false);
+                        bool quiet = false, bool goOn = false, Situation* situation = nullptr);
 
 // A ship's fate at the end of a battle: sunk; out of action aground (wrecked) or afloat
 // (crippled); or still afloat or aground and in action.

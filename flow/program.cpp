@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/random.h"
 #include "flow/game_cycle.h"
+#include "flow/situation.h"
 #include "flow/startup.h"
 
 namespace kv {
@@ -39,7 +40,9 @@ int runProgram(Console& con, const ProgramOptions& opts) {
             phases.reached = [&opts](Game& game, CyclePoint p) { opts.observer->cyclePoint(game, p); };
             opts.observer->cyclePoint(g, CyclePoint::Setup);
         }
-        startProgram(g);
+        Situation situation;
+        startProgram(g, &situation);
+        situation.attach(phases);
         if (runGameCycle(g, phases) == BattleEnd::Quit) return 0;
     }
 }

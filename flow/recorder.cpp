@@ -109,8 +109,8 @@ bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
     line(std::string(RECORDING_MAGIC) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
     if (opponent_ != Opponent::Classic) line("opponent " + std::string(opponentName(opponent_)));
-    // Every scenario and land file of the directory is named, so that the replay's directory
-    // lists the same files; their contents follow when the program reads them.
+    // Every scenario, settings and land file of the directory is named, so that the replay's
+    // directory lists the same files; their contents follow when the program reads them.
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(".", ec);
@@ -120,7 +120,8 @@ bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
         const std::string name = it->path().filename().string();
         const std::string upper = upperCase(name);
         if (!isPlainFileName(name) || name.find(' ') != std::string::npos) continue;
-        if (!upper.ends_with(".KV") && !upper.ends_with(".LND")) continue;
+        if (!upper.ends_with(".KV") && !upper.ends_with(".LND") && !upper.ends_with(".KVS"))
+            continue;
         if (present_.size() >= MAX_RECORDED_FILES || !present_.insert(upper).second) continue;
         names.push_back(name);
     }

@@ -7,7 +7,7 @@
 // found by its number:
 //   config N                 the display mode "KV.CFG" held at the start (0: none or invalid)
 //   opponent NAME            the computer's opponent, when not the classic one
-//   name NAME                a scenario or land file present in the directory at the start
+//   name NAME                a scenario, settings or land file present in the directory at the start
 //   file NAME SIZE BASE64    the contents of such a file, the first time the program read it
 //   seed N                   the seed of the next battle
 //   key C N / key X N        a character key (its code) / an extended key (its scan code)

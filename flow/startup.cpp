@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "core/land_file.h"
 #include "core/scenario_file.h"
+#include "core/scenario_settings.h"
 #include "flow/selector.h"
 #include "screen/layout.h"
 #include "ui/command_loop.h"
@@ -52,7 +53,7 @@ void drawTitle(Game& g) {
     con.printLine("  Press ENTER to change.");
 }
 
-void chooseScenario(Game& g) {
+void chooseScenario(Game& g, ScenarioSettings* settings) {
     Console& con = g.con;
     BattleState& s = g.s;
     std::string refusal;  // why the last file could not be loaded, shown once on the title
@@ -77,7 +78,16 @@ void chooseScenario(Game& g) {
         con.locate(18, 5);
         con.printLine("Enter Scenario: " + s.scenarioName);
         std::string error;
-        if (loadScenario(s, s.scenarioName, error)) return;
+        if (loadScenario(s, s.scenarioName, error)) {
+            // The action's situation beside the scenario, when there is one; a bad one refuses
+            // the scenario as a bad scenario file would.
+            ScenarioSettings read;
+            bool found = false;
+            if (loadScenarioSettings(".", s.scenarioName, s, read, found, error)) {
+                if (settings) *settings = std::move(read);
+                return;
+            }
+        }
         refusal = error.empty() ? s.scenarioName + ".KV cannot be loaded" : error;
         s.scenarioName.clear();
     }
@@ -157,7 +167,7 @@ void setupDialogue(Game& g) {
     }
 }
 
-void startProgram(Game& g) {
+void startProgram(Game& g, Situation* situation) {
     Console& con = g.con;
     BattleState& s = g.s;
     con.screen(ScreenMode::Text);
@@ -171,8 +181,20 @@ void startProgram(Game& g) {
     s.positionName = {"", "Fwd", "Aft", "Stbd", "Port"};
     s.mapScale = 10;
 
-    chooseScenario(g);
+    ScenarioSettings settings;
+    chooseScenario(g, &settings);
+    const int firstSide = s.count() > 0 ? s.ship(1).sideIndex() : 0;
     setupDialogue(g);
+    if (situation) {
+        *situation = Situation(std::move(settings));
+        // The surprise is the computer's, as if the surprise entry had been given for the
+        // surprised side: a side a player commands cannot be kept from giving orders.
+        const bool exchanged = s.count() > 0 && s.ship(1).sideIndex() != firstSide;
+        const int surprised = situation->settings().surprisedSide;
+        if (s.computerOpponent == 1 && surprised >= 0 && (exchanged ? 1 - surprised : surprised) == 1)
+            situation->drawSurprise(g);
+        situation->holdLateShips(g);
+    }
     enterGraphicsScreen(g);
 }
 

@@ -3,7 +3,7 @@
 # scenarios and land files and the console fonts packed beside it. Included from the top
 # CMakeLists.txt when the compiler is Emscripten's; nothing else is built then.
 #
-#   KV_WEB_SCENARIOS  the bundled scenarios (.KV) and land files (.LND), as the native build
+#   KV_WEB_SCENARIOS  the bundled scenarios (.KV), settings (.KVS) and land files (.LND), as the native build
 #                     makes them in its scenarios/ folder
 #   KV_WEB_FONTS      the console fonts (default /usr/share/consolefonts)
 #   KV_WEB_OUT        where the page goes (index.html, korvalis.js, .wasm and .data)
@@ -35,6 +35,12 @@ add_library(kv_game STATIC ${KV_GAME_SRC})
 target_link_libraries(kv_game PUBLIC kv_platform)
 target_compile_definitions(kv_game PUBLIC KV_VERSION="${PROJECT_VERSION}")
 include(scenarios/bundled.cmake)
+# The actions' settings files are TOML: the parser's headers alone (header-only), compiled into
+# the rules, from a folder that holds nothing else of the system's headers.
+set(KV_WEB_TOML ${CMAKE_BINARY_DIR}/toml)
+file(MAKE_DIRECTORY ${KV_WEB_TOML})
+file(CREATE_LINK /usr/include/toml++ ${KV_WEB_TOML}/toml++ SYMBOLIC)
+target_include_directories(kv_game SYSTEM PRIVATE ${KV_WEB_TOML})
 
 # The fonts, uncompressed, in a folder of their own.
 set(KV_WEB_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)

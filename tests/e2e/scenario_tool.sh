@@ -31,9 +31,14 @@ for t in "$src"/scenarios/*.toml; do
         kv_fault "$n: decompile then compile changed the bytes"
     kv_expect 0 "check $n.kv" -- "$tool" check "$work/$n.kv"
 done
-for l in "$src"/scenarios/*.lnd; do
+for l in "$src"/scenarios/*.lnd "$src"/scenarios/*.kvs; do
     kv_expect 0 "check $(basename "$l")" -- "$tool" check "$l"
 done
+# A settings file naming a ship its scenario lacks: one line naming the file, exit 1.
+printf '[[arrival]]\nship = "NOBODY"\nminute = 5\n' >"$work/training.kvs"
+kv_expect 1 "check training.kvs" -- "$tool" check "$work/training.kvs"
+[ "$(cat "$work/out")" = 'TRAINING.KVS: arrival of "NOBODY", a ship the scenario does not have' ] ||
+    kv_fault "bad settings: $(cat "$work/out" "$work/err")"
 # The build's own compiled copy, beside its land file.
 if [ -f "$KV_BUILD/scenarios/TRAINING.KV" ]; then
     kv_expect 0 "check built TRAINING.KV" -- "$tool" check "$KV_BUILD/scenarios/TRAINING.KV"

@@ -28,6 +28,19 @@ grep -q '"battles": 2,' "$work/out" || kv_fault "JSON without the battles: $(hea
 [ "$(grep -c '"ship": ' "$work/out")" -eq 6 ] ||
     kv_fault "JSON without six ships: $(cat "$work/out")"
 
+# A bare name, as the game takes it, in the current folder; the settings file beside the
+# scenario gives the visibility and the length unless the options do.
+printf 'visibility = 7\nminutes = 9\n' >"$work/sea/training.kvs"
+kv_expect 0 "bare name" -- env -C "$work/sea" "$sim" training --battles 1
+grep -q '^TRAINING: 1 battles, seed 1, visibility 7.0 miles, at most 9 minutes' "$work/out" ||
+    kv_fault "bare name: not the settings' defaults: $(head -1 "$work/out")"
+kv_expect 0 "options over settings" -- env -C "$work/sea" "$sim" TRAINING --battles 1 --minutes 3 --visibility 0
+grep -q 'visibility unlimited miles, at most 3 minutes' "$work/out" ||
+    kv_fault "options do not win over the settings: $(head -1 "$work/out")"
+kv_expect 0 "no settings" -- env -C "$work/sea" "$sim" training.kv --battles 1 --no-settings
+grep -q 'visibility 10.0 miles, at most 120 minutes' "$work/out" ||
+    kv_fault "--no-settings: not the plain defaults: $(head -1 "$work/out")"
+
 kv_expect 0 "help" -- "$sim" --help
 grep -q -- '--jobs' "$work/out" || kv_fault "help does not name --jobs"
 
@@ -45,6 +58,9 @@ printf 'abc' >"$work/BAD.KV"
 refuse "bad file" "BAD.KV" "$work/BAD.KV"
 cp "$KV_BUILD/scenarios/TRAINING.KV" "$work/"
 refuse "land file missing" "TRAINING.LND" "$work/TRAINING.KV"
+printf 'minutes = "long"\n' >"$work/sea/training.kvs"
+refuse "bad settings" "TRAINING.KVS:1: minutes" "$work/sea/TRAINING.KV"
+rm "$work/sea/training.kvs"
 refuse "zero battles" "--battles" "$work/sea/TRAINING.KV" --battles 0
 refuse "jobs not a number" "--jobs" "$work/sea/TRAINING.KV" --jobs many
 refuse "seed negative" "--seed" "$work/sea/TRAINING.KV" --seed -1

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/random.h"
+#include "core/scenario_settings.h"
 #include "core/scenario_text.h"
 #include "flow/batch.h"
 #include "platform/console.h"
@@ -155,6 +156,30 @@ TEST(Batch, GoingOnAfterDisengagementRunsToTheMinuteLimit) {
         playComputerBattle(g, 20, phases, true, goOn);
         EXPECT_EQ(s.battleTime, goOn ? 20.0f : 6.0f) << "goOn " << goOn;
     }
+}
+
+// The situation of the action: the surprised side does nothing while both sides are the
+// computer's, the other fights; a ship that comes after the battle ends is counted unhurt.
+TEST(Batch, SurpriseHoldsOnlyTheSurprisedSideAndLateShipsStayOut) {
+    TrainingFolder dir;
+    BattleState base;
+    std::string error;
+    ASSERT_TRUE(loadBatchScenario("sea/TRAINING.KV", base, error)) << error;
+    BatchOptions o;
+    o.battles = 4;
+    o.minutes = 60;
+    ASSERT_TRUE(parseScenarioSettings("[surprise]\nside = 2\nminimum = 100\nmaximum = 100\n"
+                                      "[[arrival]]\nship = \"" + base.ship(1).name +
+                                          "\"\nminute = 1000\n",
+                                      "T.KVS", o.settings, error)) << error;
+    ASSERT_TRUE(matchSettingsToScenario(o.settings, base, "T.KVS", error)) << error;
+    const BatchTotals t = runBatch(base, o);
+    double damage[2] = {0, 0};
+    for (const ShipTotals& st : t.ships) damage[st.side] += st.damage;
+    EXPECT_EQ(damage[0], 0);  // side 2 never fired
+    EXPECT_GT(damage[1], 0);
+    EXPECT_EQ(t.ships[0].fates[static_cast<size_t>(ShipFate::Afloat)], o.battles);
+    EXPECT_EQ(t.wins[1], 0);
 }
 
 TEST(Batch, FatesAndWinners) {

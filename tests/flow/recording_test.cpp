@@ -78,6 +78,7 @@ protected:
         s.ship(2).x = 3, s.ship(2).y = 4, s.ship(2).orderedSpeed = 12, s.ship(2).speed = 12;
         s.ship(2).course = 180, s.ship(2).orderedCourse = 180;
         writeScenario("ALPHA.KV");
+        writeFile("ALPHA.KVS", "minutes = 30\n");  // its settings, read with it
         writeFile("OTHER.KV", "not read by the battle");
         writeFile("notes.txt", "not a battle file");
     }
@@ -153,6 +154,8 @@ TEST_F(RecordingTest, ReplayReachesTheSameScreenAndStateWithoutTouchingThePlayer
     EXPECT_NE(text.find("name OTHER.KV #"), std::string::npos);
     EXPECT_EQ(text.find("notes.txt"), std::string::npos);
     EXPECT_NE(text.find("file ALPHA.KV "), std::string::npos);
+    EXPECT_NE(text.find("name ALPHA.KVS #"), std::string::npos);
+    EXPECT_NE(text.find("file ALPHA.KVS "), std::string::npos);
     EXPECT_EQ(text.find("file OTHER.KV"), std::string::npos);
     EXPECT_EQ(text.find("save1.kv"), std::string::npos);
     EXPECT_NE(text.find("seed 4242 #"), text.rfind("seed 4242 #"));  // one for each battle

@@ -261,5 +261,65 @@ TEST_F(StartupTest, PlayingSideTwoAgainstTheComputerExchangesTheSides) {
     EXPECT_EQ(s.ship(2).side, 0);
 }
 
+
+// ---- the scenario's settings file ----
+
+// The surprise is the computer's when it commands the surprised side, as if the surprise entry
+// had been given for that side; a ship that comes later is out of the battle at the start.
+TEST_F(StartupTest, SettingsSurpriseTheComputersSideAndHoldLateShips) {
+    struct Case {
+        const char* players;
+        const char* answer;  // the side played, or the two side names
+        float surprise;
+    };
+    const Case cases[] = {
+        {"1", "1", 4},         // the computer commands side 2, the surprised one
+        {"1", "2", 0},         // the player commands the surprised side
+        {"2", "Red\rBlue", 0}, // two players: nobody is held
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.players) + " " + c.answer);
+        clearBattleState(s);
+        addShip(ship("Alpha", 0));
+        addShip(ship("Bravo", 1));
+        addShip(ship("Charlie", 1));
+        s.ship(3).flotation = 2.5f;
+        s.ship(3).course = 90;
+        s.ship(3).speed = 15;
+        writeScenario("ALPHA.KV");
+        writeFile("alpha.kvs", "[surprise]\nside = 2\nminimum = 4\nmaximum = 4\n"
+                               "[[arrival]]\nship = \"CHARLIE\"\nminute = 9\n");
+        writeFile("KV.CFG", "2\n");
+        clearBattleState(s);
+        for (const char* line : {"alpha", "10", c.players, c.answer}) backend.typeLine(line);
+        if (c.surprise > 0) rnd.push(0.99f);  // the one draw of the surprise, from 4 to 4
+        Situation situation;
+        startProgram(g, &situation);
+        EXPECT_EQ(s.surpriseMinutes, c.surprise);
+        EXPECT_EQ(s.ship(3).flotation, 0.0f);  // held out of the battle
+        situation.admitShips(g, 8);
+        EXPECT_EQ(s.ship(3).flotation, 0.0f);
+        const float x = s.ship(3).x, y = s.ship(3).y;
+        situation.admitShips(g, 9);
+        EXPECT_EQ(s.ship(3).flotation, 2.5f);
+        // Eight minutes on its course and speed: 090 at 15 knots.
+        EXPECT_NEAR(s.ship(3).x - x, 2.0f, 1e-3f);
+        EXPECT_NEAR(s.ship(3).y - y, 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(StartupTest, BadSettingsRefuseTheScenarioOnTheTitle) {
+    addShip(ship("Alpha", 0));
+    addShip(ship("Bravo", 1));
+    writeScenario("ALPHA.KV");
+    writeFile("ALPHA.KVS", "minutes = -3\n");
+    clearBattleState(s);
+    s.displayMode = 1;
+    backend.typeLine("alpha");
+    EXPECT_THROW(chooseScenario(g), ScriptExhausted);
+    EXPECT_EQ(at(20, 5), "ALPHA.KVS:1: minutes must be a whole number from 1 to 100000");
+    EXPECT_EQ(s.scenarioName, "");
+}
+
 }  // namespace
 }  // namespace kvtest
