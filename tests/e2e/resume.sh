@@ -205,12 +205,13 @@ resume_and_finish "$at" "$before" "closed terminal" --resume=cut.kvr --fast
 same_battle "$KV_DIR/cut.kvr" "closed terminal"
 
 # ---- a damaged recording is refused with one line naming it, and left as it was
-head -n 40 "$KV_DIR/whole.kvr" | sed '38s/^key C \([0-9]*\)/key C 1\1/' >"$KV_DIR/bad.kvr"
+bad_line=$(grep -n '^key C ' "$KV_DIR/whole.kvr" | sed -n '5s/:.*//p')
+head -n $((bad_line + 2)) "$KV_DIR/whole.kvr" | sed "${bad_line}s/^key C \\([0-9]*\\)/key C 1\\1/" >"$KV_DIR/bad.kvr"
 cp "$KV_DIR/bad.kvr" "$KV_DIR/bad.copy"
 out=$(cd "$KV_DIR" && "$KV_BIN" --resume=bad.kvr 2>&1 >/dev/null </dev/null)
 rc=$?
 [ "$rc" = 2 ] || kv_fail "damaged recording: exit status $rc"
-[ "$out" = "korvalis: bad.kvr: line 38: damaged or edited (its check does not match)" ] ||
+[ "$out" = "korvalis: bad.kvr: line $bad_line: damaged or edited (its check does not match)" ] ||
     kv_fail "damaged recording: '$out'"
 cmp -s "$KV_DIR/bad.kvr" "$KV_DIR/bad.copy" || kv_fail "damaged recording: the file changed"
 out=$(cd "$KV_DIR" && "$KV_BIN" --resume=whole.kvr 2>&1 >/dev/null </dev/null)
