@@ -85,6 +85,13 @@ void resolveSalvo(Game& g) {
         }
         if (!computerView) showTotals(g, hits, nearMisses);
     }
+    if (!computerView) {
+        con.logNote(s.positionName[static_cast<size_t>(s.salvo.fireDirection)] + ":" +
+                    formatMask("### penetrating hits, ### non-penetrating hits, ### near misses",
+                               {static_cast<double>(s.salvo.salvoPenetrations),
+                                static_cast<double>(hits - s.salvo.salvoPenetrations),
+                                static_cast<double>(nearMisses)}));
+    }
 }
 
 }  // namespace kv

@@ -533,6 +533,15 @@ void Console::logHeading(std::string text, LogLine::Kind kind) {
     headings_.push_back(std::move(h));
 }
 
+void Console::logNote(std::string_view text) {
+    if (!logging_ || discardText_) return;
+    commitLogLine();
+    const bool prompt = logPrompt_;
+    for (char32_t c : decodeUtf8(text)) logGlyph(c);
+    commitLogLine();
+    logPrompt_ = prompt;
+}
+
 bool Console::logsHere() const {
     if (!logging_ || discardText_ || inputting_) return false;
     if (!logPromptOnly_) return true;

@@ -104,6 +104,9 @@ public:
     // The heading of what follows (a minute, a ship's turn). A minute heading replaces any
     // heading still waiting; a turn heading replaces a waiting turn heading.
     void logHeading(std::string text, LogLine::Kind kind);
+    // A line for the log alone: what the status panel shows of an event (a salvo's target and
+    // totals), which the panel's next drawing wipes away.
+    void logNote(std::string_view text);
     // The line being written is a prompt ("Enter Command"), not an event.
     void markPromptLine() { logPrompt_ = true; }
     const std::deque<LogLine>& log() const { return log_; }

@@ -230,9 +230,11 @@ TEST(GoldenBattles, TheLogOfABattleAgainstTheComputerComesBackInAReplay) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "M:Minute 1");
     const std::string dash = " \xE2\x80\x94 ";
-    int computerTurns = 0, computerLines = 0, prompts = 0;
+    int computerTurns = 0, computerLines = 0, prompts = 0, salvos = 0;
     for (size_t i = 0; i < log.size(); ++i) {
         if (log[i].rfind("P:Enter Command", 0) == 0) ++prompts;
+        // What the status panel showed of the player's salvos is kept too.
+        if (log[i].find(": Firing on KITE, ") != std::string::npos) ++salvos;
         if (log[i].find("Final damage") != std::string::npos) ADD_FAILURE() << log[i];
         if (log[i].rfind("T:Minute ", 0) != 0 || log[i].find(dash + "KITE") == std::string::npos)
             continue;
@@ -242,6 +244,7 @@ TEST(GoldenBattles, TheLogOfABattleAgainstTheComputerComesBackInAReplay) {
     EXPECT_GT(computerTurns, 0);
     EXPECT_GT(computerLines, computerTurns);  // the computer's salvos, more than a line a turn
     EXPECT_GT(prompts, 0);
+    EXPECT_GT(salvos, 0);
 }
 
 }  // namespace
