@@ -171,7 +171,10 @@ Next dispatchKey(Game& g) {
         }
         case 'F': fireAssignedGroups(g); return Next::Head;
         case '0': fireAssignedGroups(g); return Next::EndTurn;
-        case 'X': switchSides(s); return Next::EndTurn;
+        case 'X':
+            switchSides(s);
+            if (g.events) g.events->sidesSwitched(s);
+            return Next::EndTurn;
         case 'T': listContacts(g, 'T'); return Next::Head;
         case 'B': listContacts(g, 'B'); return Next::Head;
         case 'S': return Next::StatusThenHead;
