@@ -113,11 +113,12 @@ int main(int argc, char** argv) {
     prepareFolder();
     if (!replayFrom.empty()) return replay(replayFrom, opts.fast, wo);
 
-    // Every battle is kept in recordings/ (the 50 most recent), to download from the page.
+    // Every battle is kept in recordings/ (the 50 most recent), to download from the page; a
+    // visit that starts no battle leaves no recording.
     kv::Recorder recorder;
     kv::RecordingFolder folder(recorder);
     std::string error;
-    const bool recording = folder.start("recordings", std::time(nullptr), error);
+    const bool recording = folder.start("recordings", std::time(nullptr), error, true);
     if (recording) opts.observer = &folder;
     else std::fprintf(stderr, "korvalis: battles not recorded: %s\n", error.c_str());
 

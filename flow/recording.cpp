@@ -423,14 +423,41 @@ Recorder::~Recorder() {
 }
 
 void Recorder::line(const std::string& body) {
-    if (!out_) return;
+    if (!out_ && !holding_) return;
     chain_ = lineCheck(chain_, body);
     const std::string text = body + " #" + hex(chain_, 8) + "\n";
+    if (holding_) {
+        heldText_ += text;
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);
 }
 
 bool Recorder::start(const std::string& path, std::string& error) {
+    if (!openFile(path, error)) return false;
+    writeHeader();
+    return true;
+}
+
+void Recorder::startHeld() {
+    holding_ = true;
+    heldText_.clear();
+    writeHeader();
+}
+
+bool Recorder::release(const std::string& path, std::string& error) {
+    if (!holding_) return out_ != nullptr;
+    if (!openFile(path, error)) return false;
+    holding_ = false;
+    std::fwrite(heldText_.data(), 1, heldText_.size(), out_);
+    std::fflush(out_);
+    heldText_.clear();
+    heldText_.shrink_to_fit();
+    return true;
+}
+
+bool Recorder::openFile(const std::string& path, std::string& error) {
     // Only a regular file is written: a pipe with no reader would wait for ever, and a device
     // is not a recording.
     struct stat st {};
@@ -456,6 +483,10 @@ bool Recorder::start(const std::string& path, std::string& error) {
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
+    return true;
+}
+
+void Recorder::writeHeader() {
     line(std::string(kMagic) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
     // Every scenario and land file of the directory is named, so that the replay's directory
@@ -478,7 +509,6 @@ bool Recorder::start(const std::string& path, std::string& error) {
     previous_ = setFileReadObserver(
         [this](const std::string& p, const std::vector<unsigned char>& bytes) { fileRead(p, bytes); });
     observing_ = true;
-    return true;
 }
 
 void Recorder::fileRead(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -118,6 +118,11 @@ public:
     // Creates the file and writes the header, "KV.CFG"'s mode and the scenario and land files of
     // the current directory. False and a reason when the file cannot be written.
     bool start(const std::string& path, std::string& error);
+    // As start, but holds the recording in memory, with no file, until release() names one.
+    void startHeld();
+    // Creates the file of a held recording and writes what it holds; from then on as start.
+    bool release(const std::string& path, std::string& error);
+    bool held() const { return holding_; }
     void key(const Key& k);
     void finish();
     // The state checksum at the last checkpoint.
@@ -129,6 +134,8 @@ public:
 
 private:
     std::FILE* out_ = nullptr;
+    bool holding_ = false;
+    std::string heldText_;  // the lines of a held recording
     uint32_t chain_ = 0;
     std::set<std::string> present_;  // names present at the start (upper case)
     std::set<std::string> kept_;     // names whose contents are in the recording (upper case)
@@ -138,6 +145,8 @@ private:
     FileReadObserver previous_;
     bool observing_ = false;
     void line(const std::string& body);
+    bool openFile(const std::string& path, std::string& error);
+    void writeHeader();
     void fileRead(const std::string& path, const std::vector<unsigned char>& bytes);
 };
 

@@ -1,6 +1,8 @@
 // The folder of recordings: one file a game, the most recent kept.
 #include "flow/recording_folder.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -46,12 +48,19 @@ size_t pruneRecordings(const std::string& dir, size_t keep) {
     return removed;
 }
 
-bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string& error) {
+bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string& error,
+                            bool onlyBattles) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, ec)) {
         error = dir + ": cannot make the folder of recordings";
         return false;
+    }
+    dir_ = dir;
+    if (onlyBattles) {
+        path_ = (fs::path(dir) / (recordingStamp(now) + ".kvr")).string();
+        rec_.startHeld();
+        return true;
     }
     pruneRecordings(dir, KEPT_RECORDINGS - 1);
     const std::string stamp = recordingStamp(now);
@@ -72,6 +81,21 @@ void RecordingFolder::cyclePoint(Game& g, CyclePoint p) {
     for (char c : g.s.scenarioName)
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
             scenario.push_back(c);
+    if (rec_.held()) {
+        // The first battle: the file is made now, under its whole name.
+        const fs::path stamp = fs::path(path_).stem();
+        std::error_code ec;
+        for (int n = 1;; ++n) {
+            path_ = (fs::path(dir_) / (stamp.string() + (n > 1 ? "-" + std::to_string(n) : "") +
+                                       (scenario.empty() ? "" : "-" + scenario) + ".kvr"))
+                        .string();
+            if (!fs::exists(path_, ec)) break;
+        }
+        pruneRecordings(dir_, KEPT_RECORDINGS - 1);
+        std::string error;
+        if (!rec_.release(path_, error)) std::fprintf(stderr, "korvalis: %s\n", error.c_str());
+        return;
+    }
     if (scenario.empty()) return;
     const fs::path from(path_);
     const fs::path to = from.parent_path() / (from.stem().string() + "-" + scenario + ".kvr");
