@@ -533,6 +533,22 @@ void Console::logHeading(std::string text, LogLine::Kind kind) {
     headings_.push_back(std::move(h));
 }
 
+void Console::takeLogFrom(Console& other) {
+    logging_ = other.logging_;
+    logPromptOnly_ = other.logPromptOnly_;
+    logTop_ = other.logTop_;
+    logBottom_ = other.logBottom_;
+    logLimit_ = other.logLimit_;
+    log_ = std::move(other.log_);
+    headings_ = std::move(other.headings_);
+    logLine_ = std::move(other.logLine_);
+    logPrompt_ = other.logPrompt_;
+    other.log_.clear();
+    other.headings_.clear();
+    other.logLine_ = LogLine{};
+    other.logging_ = false;
+}
+
 void Console::logNote(std::string_view text) {
     if (!logging_ || discardText_) return;
     commitLogLine();

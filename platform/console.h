@@ -110,6 +110,9 @@ public:
     // The line being written is a prompt ("Enter Command"), not an event.
     void markPromptLine() { logPrompt_ = true; }
     const std::deque<LogLine>& log() const { return log_; }
+    // Carries on the log of another console (a battle replayed headless up to a point, then
+    // played on): its lines, the headings waiting and the line being written.
+    void takeLogFrom(Console& other);
 
     // Everything on the screen and of the console's own (cursor, text window, colours), to put
     // back exactly after a screen of passing interest.

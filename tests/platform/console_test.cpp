@@ -220,6 +220,24 @@ TEST_F(ConsoleTest, TheLogKeepsLinesInOrderWithHeadingsOnlyWhereALineFollows) {
     EXPECT_EQ(logOf(con).back(), "E:one more");
 }
 
+// A battle replayed headless to a point and played on in another console keeps one log, the
+// line half written and the heading waiting included.
+TEST_F(ConsoleTest, ALogCarriedToAnotherConsoleGoesOn) {
+    con.screen(ScreenMode::EGA);
+    con.startLog(23, 25, 100);
+    con.printLine("before");
+    con.print("half ");
+    con.logHeading("Minute 2", Console::LogLine::Kind::Minute);
+    Display d2;
+    HeadlessBackend b2;
+    Console next(d2, b2);
+    next.screen(ScreenMode::EGA);
+    next.takeLogFrom(con);
+    next.printLine("after");
+    EXPECT_EQ(logOf(next), (std::vector<std::string>{"E:before", "E:half", "M:Minute 2", "E:after"}));
+    EXPECT_TRUE(con.log().empty());
+}
+
 TEST_F(ConsoleTest, DuringAPlayersTurnOnlyThePromptWindowIsLogged) {
     con.screen(ScreenMode::EGA);
     con.startLog(23, 25, 100);

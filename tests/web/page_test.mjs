@@ -66,7 +66,12 @@ function expand(script) {
 const page = await browser.newPage();
 await page.setViewport({ width: 1320, height: 1000 });  // room for the screen at twice its size
 page.on('pageerror', e => console.log('page error: ' + e.message));
-page.on('console', m => { if (m.type() === 'warning' || m.type() === 'error') console.log('page: ' + m.text()); });
+const warnings = [];
+page.on('console', m => {
+  if (m.type() !== 'warning' && m.type() !== 'error') return;
+  warnings.push(m.text());
+  console.log('page: ' + m.text());
+});
 
 // Waits for the game to wait for a key without end, after `waits` earlier such waits.
 async function waitIdle(after = 0) {
@@ -139,6 +144,9 @@ try {
   // ---- the page's size: the goal is under 2 MB for the program's two files ----
   const size = ['korvalis.js', 'korvalis.wasm'].reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
   check(size < 2 * 1024 * 1024, `korvalis.js and korvalis.wasm: ${size} bytes together`);
+  const served = fs.readdirSync(pageDir).filter(f => fs.statSync(path.join(pageDir, f)).isFile()).sort();
+  check(served.join(' ') === 'index.html korvalis.data korvalis.js korvalis.wasm',
+        'the page\'s folder holds the four files it serves: ' + served.join(' '));
 
   // ---- first visit: the display selection (no KV.CFG yet), then the title screen ----
   const t0 = Date.now();
@@ -244,9 +252,14 @@ try {
   await cdp.detach();
 
   // ---- another visit: TRAINING, whose island and reef come from its land file ----
+  const recordings = async () => (await page.evaluate(() => Module.kvFiles().map(f => f.name)))
+    .filter(f => f.startsWith('recordings/')).sort().join(' ');
+  const before = await recordings();
   await page.reload();
   typed.length = 0;
   await waitIdle();
+  await page.waitForFunction(() => Module.kvSynced, { timeout: 10000, polling: 20 });
+  check(await recordings() === before, 'a visit that has started no battle has made no recording');
   await play(['training', 'Enter', '10', 'Enter', '2', 'Enter', 'Blue', 'Enter', 'Red', 'Enter']);
   await waitText('Enter Command');
   await samePicture('TRAINING with its land', typed, { 'KV.CFG': kept['KV.CFG'] });
@@ -259,6 +272,8 @@ try {
   const ending = await page.evaluate(() => [Module.kvEndStatus, Module.kvEndMessage]);
   check(ending[0] === 1 && ending[1].includes(`recording ends at key ${firstBattleKeys},`),
         `the replay plays every key of the first visit: ${ending[1]}`);
+  const lost = warnings.filter(w => w.includes('could not be'));
+  check(lost.length === 0, 'every change of the files kept in the browser: ' + (lost.join('; ') || 'none lost'));
 
   console.log(`figures: first screen ${firstScreenMs.toFixed(0)} ms after the page began loading, ` +
               `title screen after a reload ${titleMs.toFixed(0)} ms, idle CPU ${(idle.cpu * 100).toFixed(2)}%, ` +
