@@ -48,6 +48,18 @@ size_t pruneRecordings(const std::string& dir, size_t keep) {
     return removed;
 }
 
+namespace {
+
+// "" for the first file of a second, "-2", "-3" for the next ones. Appended rather than made
+// with "-" + std::string, which GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
+std::string numberSuffix(int n) {
+    std::string s;
+    if (n > 1) s.append(1, '-').append(std::to_string(n));
+    return s;
+}
+
+}  // namespace
+
 bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string& error,
                             bool onlyBattles) {
     std::error_code ec;
@@ -67,7 +79,7 @@ bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string
     // Two games started in the same second get a number.
     for (int n = 1;; ++n) {
         path_ =
-            (fs::path(dir) / (stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".kvr")).string();
+            (fs::path(dir) / (stamp + numberSuffix(n) + ".kvr")).string();
         if (!fs::exists(path_, ec)) break;
     }
     return rec_.start(path_, error);
@@ -86,9 +98,9 @@ void RecordingFolder::cyclePoint(Game& g, CyclePoint p) {
         const fs::path stamp = fs::path(path_).stem();
         std::error_code ec;
         for (int n = 1;; ++n) {
-            path_ = (fs::path(dir_) / (stamp.string() + (n > 1 ? "-" + std::to_string(n) : "") +
-                                       (scenario.empty() ? "" : "-" + scenario) + ".kvr"))
-                        .string();
+            std::string name = stamp.string() + numberSuffix(n);
+            if (!scenario.empty()) name.append(1, '-').append(scenario);
+            path_ = (fs::path(dir_) / (name + ".kvr")).string();
             if (!fs::exists(path_, ec)) break;
         }
         pruneRecordings(dir_, KEPT_RECORDINGS - 1);
