@@ -20,10 +20,10 @@
 #include "core/scenario_file.h"
 #include "ui/save_game.h"
 #include "sim/computer.h"
+#include "ui/battle_log.h"
 #include "ui/contacts.h"
 #include "ui/info_screens.h"
 #include "ui/map.h"
-#include "ui/battle_log.h"
 #include "ui/orders.h"
 #include "ui/status.h"
 #include "ui/torpedo_data.h"
@@ -209,7 +209,7 @@ Next dispatchKey(Game& g) {
         case '5': showForceStatus(g); return afterInfoScreen(s);
         case 'Q': return saveAndAsk(g);
         case BATTLE_LOG_KEY: {
-            // The screen comes back as it was; the key that closed the history is the next
+            // The screen comes back as it was; the key that closed the log is the next
             // command, unless it only closes (Esc, Enter, the space bar, Ctrl-P again).
             const Key closing = showBattleLog(g);
             if (!(closing.isChar(27) || closing.isChar(13) || closing.isChar(' ') ||
