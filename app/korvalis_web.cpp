@@ -125,13 +125,15 @@ int main(int argc, char** argv) {
     prepareFolder();
     if (!replayFrom.empty()) return replay(replayFrom, opts.fast, wo);
 
-    // Every battle is kept in recordings/ (the 50 most recent), to download from the page. The
-    // newest, when it was cut off (a closed page), is offered before the title screen; the
-    // "Resume" button asks for the one chosen, or the latest cut off.
+    // Every battle is kept in recordings/ (the 50 most recent), to download from the page; a
+    // visit that starts no battle leaves no recording. The newest, when it was cut off (a closed
+    // page), is offered before the title screen; the "Resume" button asks for the one chosen, or
+    // the latest cut off.
     kv::Session session;
     session.opts = opts;
     session.recorder.setOpponent(opts.opponent);
     session.recordFolder = "recordings";
+    session.onlyBattles = true;
     if (resume) {
         kv::CutOffBattle b;
         std::string error;

@@ -206,6 +206,8 @@ void fireSalvo(Game& g) {
     con.print("Firing on " + tgt.name.substr(0, 17));
     con.locate(18, PANEL_COL);
     con.print(freeFormat(shells) + "shells fired");
+    con.logNote(s.positionName[static_cast<size_t>(s.salvo.fireDirection)] + ": Firing on " +
+                tgt.name + "," + freeFormat(shells) + "shells fired");
     clearPromptWindow(g);
 
     grp.rateOfFire = -grp.rateOfFire;  // fired this minute

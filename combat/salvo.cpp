@@ -85,6 +85,19 @@ void resolveSalvo(Game& g) {
         }
         if (!computerView) showTotals(g, hits, nearMisses);
     }
+    if (!computerView) {
+        // The panel's totals, without its columns: "Fwd: 0 penetrating hits, 1 ...".
+        const auto count = [](float v) {
+            std::string n = freeFormat(v);
+            n.erase(0, n.find_first_not_of(' '));
+            n.erase(n.find_last_not_of(' ') + 1);
+            return n;
+        };
+        con.logNote(s.positionName[static_cast<size_t>(s.salvo.fireDirection)] + ": " +
+                    count(s.salvo.salvoPenetrations) + " penetrating hits, " +
+                    count(hits - s.salvo.salvoPenetrations) + " non-penetrating hits, " +
+                    count(nearMisses) + " near misses");
+    }
 }
 
 }  // namespace kv

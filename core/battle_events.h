@@ -41,6 +41,8 @@ public:
     virtual void grounded(const BattleState&, int /*ship*/) {}
     // Five quiet minutes: the ships have disengaged.
     virtual void disengaged(const BattleState&) {}
+    // Every ship changed side: the player took the second side against the computer, or "X".
+    virtual void sidesSwitched(const BattleState&) {}
 };
 
 }  // namespace kv

@@ -197,7 +197,11 @@ bool parse(std::string_view text, const std::string& label, LandTables& t,
             if (k == 0) groupLine = line;
             const std::string_view item = in.item();
             if (!parseFloat(item, v[k])) {
-                fail(line, "\"" + shown(item) + "\" is not a number");
+                // Built by appending: GCC 12 at -O3 takes "..." + std::string for an
+                // overlapping copy (-Wrestrict).
+                std::string why(1, '"');
+                why.append(shown(item)).append("\" is not a number");
+                fail(line, why);
                 return Got::Fault;
             }
         }

@@ -39,9 +39,8 @@ void graphicsSelection(Game& g) { selectGraphicsMode(g); }
 
 void enterGraphicsScreen(Game& g) {
     g.con.screen(screenModeFor(g.s.displayMode));
-    // Each battle keeps the lines of its own prompt window for the message history.
-    g.con.clearKeptLines();
-    g.con.keepLines(promptTop(g.s), promptBottom(g.s), MESSAGE_HISTORY_LINES);
+    // Each battle has a log of its own (Ctrl-P).
+    g.con.startLog(promptTop(g.s), promptBottom(g.s), BATTLE_LOG_LINES);
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "sim/detection.h"
 #include "sim/movement.h"
@@ -18,6 +19,14 @@ namespace {
 bool askToContinue(Game& g) {
     const std::string answer = g.con.inputLine("Continue game? ", false);
     return !answer.empty() && std::toupper(static_cast<unsigned char>(answer[0])) == 'Y';
+}
+
+// "Minute 14", and with what follows: "Minute 14 — EXETER" (an em dash between).
+std::string minuteHeading(float minute, std::string_view what = {}) {
+    std::string m = freeFormat(minute);  // " 14 "
+    std::string h = "Minute " + m.substr(m[0] == ' ' ? 1 : 0, m.size() - (m[0] == ' ' ? 2 : 1));
+    if (!what.empty()) h.append(" \xE2\x80\x94 ").append(what);
+    return h;
 }
 
 }  // namespace
@@ -61,8 +70,11 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
     BattleState& s = g.s;
     Console& con = g.con;
     const auto reached = [&](CyclePoint p) {
+        // The log ends with the battle: the final report and its question are no part of it.
+        if (p == CyclePoint::BattleOver) con.stopLog();
         if (phases.reached) phases.reached(g, p);
     };
+    using Heading = Console::LogLine::Kind;
     s.endAfterSave = false;
     beginPlay(g);
     for (;;) {
@@ -75,6 +87,8 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
             return phases.battleOver(g);
         }
         s.gunfireThisMinute = 0;
+        // What is sighted at the start of a minute belongs to it.
+        con.logHeading(minuteHeading(s.battleTime + 1), Heading::Minute);
         phases.detect(g);
         con.pause(2);
         s.battleTime += 1;
@@ -84,6 +98,7 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
         const int ships = s.count();
         for (int k = 1; k <= ships; ++k) {
             s.currentShip = static_cast<int16_t>(k);
+            con.logHeading(minuteHeading(s.battleTime, s.ship(k).name), Heading::Turn);
             phases.shipTurn(g);
             if (s.endAfterSave) {
                 reached(CyclePoint::BattleOver);
@@ -96,6 +111,7 @@ BattleEnd runGameCycle(Game& g, const CyclePhases& phases) {
         con.resetTextWindow();
         con.cls();
         s.surpriseMinutes = s.surpriseMinutes - 1 < 0 ? 0 : s.surpriseMinutes - 1;
+        con.logHeading(minuteHeading(s.battleTime, "ships move, torpedoes run"), Heading::Turn);
 
         phases.movement(g);
         phases.torpedoes(g);

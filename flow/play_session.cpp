@@ -11,7 +11,8 @@ namespace kv {
 
 void startFolderRecording(Session& s) {
     std::string error;
-    if (!s.folder.start(s.recordFolder, std::time(nullptr), error)) throw StartRefused(error);
+    if (!s.folder.start(s.recordFolder, std::time(nullptr), error, s.onlyBattles))
+        throw StartRefused(error);
     s.opts.observer = &s.folder;
     s.recording = true;
     s.recorder.setDurable(true);

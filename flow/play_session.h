@@ -28,6 +28,7 @@ struct Session {
     RecordingFolder folder{recorder};
     bool recording = false;                  // keys go to the recorder
     std::string recordFolder;                // where a new recording goes after "N" to the offer
+    bool onlyBattles = false;                // the folder's file is made when a battle begins
     std::optional<CutOffBattle> resume;      // --resume, or "Y" to the offer
     std::optional<CutOffBattle> offer;       // the newest recording of the folder, cut off
 };

@@ -106,6 +106,30 @@ bool Recorder::resume(const std::string& path, const Recording& r, std::string& 
 
 bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
     if (!open(path, O_CREAT | (fresh ? O_EXCL : O_TRUNC), error)) return false;
+    writeHeader();
+    return true;
+}
+
+void Recorder::startHeld() {
+    holding_ = true;
+    heldText_.clear();
+    writeHeader();
+}
+
+bool Recorder::release(const std::string& path, std::string& error) {
+    if (!holding_) return out_ != nullptr;
+    if (!open(path, O_CREAT | O_EXCL, error)) return false;
+    holding_ = false;
+    std::fwrite(heldText_.data(), 1, heldText_.size(), out_);
+    std::fflush(out_);
+    if (durable_ && ::fdatasync(::fileno(out_)) != 0) {
+    }
+    heldText_.clear();
+    heldText_.shrink_to_fit();
+    return true;
+}
+
+void Recorder::writeHeader() {
     line(std::string(RECORDING_MAGIC) + " " + std::to_string(RECORDING_FORMAT) + " " + KV_VERSION);
     line("config " + std::to_string(readConfig()));
     if (opponent_ != Opponent::Classic) line("opponent " + std::string(opponentName(opponent_)));
@@ -128,7 +152,6 @@ bool Recorder::start(const std::string& path, std::string& error, bool fresh) {
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) line("name " + n);
     observeFiles();
-    return true;
 }
 
 void Recorder::fileRead(const std::string& path, const std::vector<unsigned char>& bytes) {

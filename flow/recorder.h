@@ -31,6 +31,12 @@ public:
     // while the recorder has it (fileInUse tells), and so is a resumed one: a file another game
     // holds is refused.
     bool start(const std::string& path, std::string& error, bool fresh = false);
+    // As start, but holds the recording in memory, with no file, until release() names one.
+    void startHeld();
+    // Creates the file of a held recording (it must not exist yet: errno EEXIST when it does)
+    // and writes what it holds; from then on as start.
+    bool release(const std::string& path, std::string& error);
+    bool held() const { return holding_; }
     // Opens `path`, a recording cut off and read back as `r`, to go on writing it where it
     // stops (a last line cut off in the middle is dropped before the first new line). Nothing is
     // written until setWriting(true): the battle is first brought back to where it stopped.
@@ -64,9 +70,12 @@ private:
     FileReadObserver previous_;
     bool observing_ = false;
     bool writing_ = true;
+    bool holding_ = false;
+    std::string heldText_;  // the lines of a held recording
     bool durable_ = false;
     long truncateTo_ = -1;  // where the whole lines end, before the first line of a resumption
     void line(const std::string& body);
+    void writeHeader();
     bool open(const std::string& path, int flags, std::string& error);
     void observeFiles();
     void fileRead(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -58,12 +60,31 @@ size_t pruneRecordings(const std::string& dir, size_t keep) {
     return removed;
 }
 
-bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string& error) {
+namespace {
+
+// "" for the first file of a second, "-2", "-3" for the next ones. Appended rather than made
+// with "-" + std::string, which GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
+std::string numberSuffix(int n) {
+    std::string s;
+    if (n > 1) s.append(1, '-').append(std::to_string(n));
+    return s;
+}
+
+}  // namespace
+
+bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string& error,
+                            bool onlyBattles) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, ec)) {
         error = dir + ": cannot make the folder of recordings";
         return false;
+    }
+    dir_ = dir;
+    if (onlyBattles) {
+        path_ = (fs::path(dir) / (recordingStamp(now) + ".kvr")).string();
+        rec_.startHeld();
+        return true;
     }
     pruneRecordings(dir, KEPT_RECORDINGS - 1);
     const std::string stamp = recordingStamp(now);
@@ -71,7 +92,7 @@ bool RecordingFolder::start(const std::string& dir, std::time_t now, std::string
     // has its name, so two games never share one.
     for (int n = 1;; ++n) {
         path_ =
-            (fs::path(dir) / (stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".kvr")).string();
+            (fs::path(dir) / (stamp + numberSuffix(n) + ".kvr")).string();
         if (fs::exists(path_, ec)) continue;
         if (rec_.start(path_, error, true)) return true;
         if (errno != EEXIST || n >= 1000) return false;
@@ -86,6 +107,23 @@ void RecordingFolder::cyclePoint(Game& g, CyclePoint p) {
     for (char c : g.s.scenarioName)
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')
             scenario.push_back(c);
+    if (rec_.held()) {
+        // The first battle: the file is made now, under its whole name, and only when no file
+        // has that name.
+        const fs::path stamp = fs::path(path_).stem();
+        pruneRecordings(dir_, KEPT_RECORDINGS - 1);
+        std::error_code ec;
+        std::string error;
+        for (int n = 1; n <= 1000; ++n) {
+            std::string name = stamp.string() + numberSuffix(n);
+            if (!scenario.empty()) name.append(1, '-').append(scenario);
+            path_ = (fs::path(dir_) / (name + ".kvr")).string();
+            if (fs::exists(path_, ec)) continue;
+            if (rec_.release(path_, error) || errno != EEXIST) break;
+        }
+        if (rec_.held()) std::fprintf(stderr, "korvalis: %s\n", error.c_str());
+        return;
+    }
     if (scenario.empty()) return;
     const fs::path from(path_);
     const fs::path to = from.parent_path() / (from.stem().string() + "-" + scenario + ".kvr");

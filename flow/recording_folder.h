@@ -28,8 +28,11 @@ class RecordingFolder final : public ProgramObserver {
 public:
     explicit RecordingFolder(Recorder& r) : rec_(r) {}
     // Makes the folder when missing, removes the oldest recordings so that with the new one
-    // KEPT_RECORDINGS are left, and starts the recorder on the new file.
-    bool start(const std::string& dir, std::time_t now, std::string& error);
+    // KEPT_RECORDINGS are left, and starts the recorder on the new file. With onlyBattles the
+    // recorder holds the recording until the first battle begins, and only then is the file
+    // made (and the oldest removed): a run that starts no battle leaves nothing.
+    bool start(const std::string& dir, std::time_t now, std::string& error,
+               bool onlyBattles = false);
     const std::string& path() const { return path_; }
 
     uint64_t battleSeed(uint64_t seed) override { return rec_.battleSeed(seed); }
@@ -38,6 +41,7 @@ public:
 private:
     Recorder& rec_;
     std::string path_;
+    std::string dir_;
     bool named_ = false;
 };
 

@@ -163,7 +163,10 @@ void setupDialogue(Game& g) {
         }
     } else {
         const double side = con.inputNumber("Which side do you want to play? ", false);
-        if (std::nearbyint(side) == 2) switchSides(s);
+        if (std::nearbyint(side) == 2) {
+            switchSides(s);
+            if (g.events) g.events->sidesSwitched(s);
+        }
     }
 }
 

@@ -249,7 +249,7 @@ Console::Console(Display& display, Backend& backend) : display_(display), backen
 }
 
 void Console::screen(ScreenMode m) {
-    keepRows(1, display_.rows());
+    commitLogLine();
     display_.setMode(m);
     winTop_ = 1;
     winBottom_ = display_.rows();
@@ -257,7 +257,7 @@ void Console::screen(ScreenMode m) {
 }
 
 void Console::cls() {
-    keepRows(1, display_.rows());
+    commitLogLine();
     display_.clearAll();
     row_ = winTop_;
     col_ = 1;
@@ -276,7 +276,7 @@ void Console::setTextWindow(int top, int bottom) {
 void Console::resetTextWindow() { setTextWindow(1, display_.rows()); }
 
 void Console::clearTextWindow() {
-    keepRows(winTop_, winBottom_);
+    commitLogLine();
     display_.clearRows(winTop_, winBottom_, static_cast<uint8_t>(bg_));
     row_ = winTop_;
     col_ = 1;
@@ -296,13 +296,6 @@ void Console::setColour(int fg, int bg) {
 
 void Console::lineFeed() {
     if (row_ == winBottom_ || row_ >= display_.rows()) {
-        if (inBand()) {
-            keepRow(winTop_);
-            written_.erase(written_.begin());
-            written_.push_back(false);
-        } else if (keepTop_ > 0 && winTop_ <= keepBottom_ && winBottom_ >= keepTop_) {
-            keepRows(winTop_, winBottom_);  // another window moves the band's lines away
-        }
         display_.scrollRows(winTop_, winBottom_, static_cast<uint8_t>(bg_));
         ++scrolls_;
         row_ = winBottom_;
@@ -313,14 +306,14 @@ void Console::lineFeed() {
 
 void Console::newline() {
     if (discardText_) return;
+    if (!inputting_) commitLogLine();  // a typed answer that wraps stays on its prompt's line
     col_ = 1;
     lineFeed();
 }
 
 void Console::putGlyph(char32_t ch) {
     if (col_ > display_.cols()) newline();
-    if (inBand() && row_ >= keepTop_ && row_ <= keepBottom_)
-        written_[static_cast<size_t>(row_ - keepTop_)] = true;
+    if (logsHere()) logGlyph(ch);
     display_.putChar(row_, col_, ch, static_cast<uint8_t>(fg_ & 15), static_cast<uint8_t>(bg_));
     ++col_;
 }
@@ -433,6 +426,11 @@ std::string Console::inputLine(std::string_view prompt, bool questionMark, size_
     pos = buf.size();
     redraw();
     inputting_ = false;
+    // The question and its answer, once, as the answer stands at Enter.
+    if (logsHere()) {
+        logPrompt_ = true;
+        for (char32_t c : buf) logGlyph(c);
+    }
     newline();
     std::string out;
     for (char32_t c : buf) appendUtf8(out, c);
@@ -445,6 +443,7 @@ double Console::inputNumber(std::string_view prompt, bool questionMark) {
         double v = 0;
         if (parseNumber(answer, v)) return v;
         if (col_ != 1) newline();
+        markPromptLine();
         printLine("Redo from start");
     }
 }
@@ -496,60 +495,101 @@ void Console::beep() {
     if (!fast_) backend_.sleepMs(250);
 }
 
-// ---------------------------------------------------------------- kept lines
+// ---------------------------------------------------------------- the battle log
 
-void Console::keepLines(int top, int bottom, size_t limit) {
-    keepRows(1, display_.rows());
-    if (top < 1 || bottom < top) top = bottom = 0;
-    keepTop_ = top;
-    keepBottom_ = bottom;
-    keepLimit_ = limit;
-    written_.assign(static_cast<size_t>(top > 0 ? bottom - top + 1 : 0), false);
-    while (kept_.size() > keepLimit_) kept_.pop_front();
+void Console::startLog(int promptTop, int promptBottom, size_t limit) {
+    log_.clear();
+    headings_.clear();
+    logLine_ = LogLine{};
+    logPrompt_ = false;
+    logging_ = limit > 0;
+    logPromptOnly_ = false;
+    logTop_ = promptTop;
+    logBottom_ = promptBottom;
+    logLimit_ = limit;
 }
 
-void Console::clearKeptLines() {
-    kept_.clear();
-    std::fill(written_.begin(), written_.end(), false);
+void Console::stopLog() {
+    commitLogLine();
+    headings_.clear();
+    logging_ = false;
 }
 
-std::string Console::bandRow(int row) const {
-    std::string out;
-    for (int c = 1; c <= display_.cols(); ++c) {
-        const Cell& cell = display_.cell(row, c);
-        appendUtf8(out, (cell.text || !display_.graphics()) ? cell.ch : U' ');
+void Console::logPromptWindowOnly(bool only) {
+    if (only != logPromptOnly_) commitLogLine();
+    logPromptOnly_ = only;
+}
+
+void Console::logHeading(std::string text, LogLine::Kind kind) {
+    if (!logging_) return;
+    commitLogLine();
+    if (kind == LogLine::Kind::Minute) headings_.clear();
+    if (kind == LogLine::Kind::Turn && !headings_.empty() && headings_.back().kind == kind)
+        headings_.pop_back();
+    LogLine h;
+    h.kind = kind;
+    h.colours.assign(decodeUtf8(text).size(), 15);
+    h.text = std::move(text);
+    headings_.push_back(std::move(h));
+}
+
+void Console::takeLogFrom(Console& other) {
+    logging_ = other.logging_;
+    logPromptOnly_ = other.logPromptOnly_;
+    logTop_ = other.logTop_;
+    logBottom_ = other.logBottom_;
+    logLimit_ = other.logLimit_;
+    log_ = std::move(other.log_);
+    headings_ = std::move(other.headings_);
+    logLine_ = std::move(other.logLine_);
+    logPrompt_ = other.logPrompt_;
+    other.log_.clear();
+    other.headings_.clear();
+    other.logLine_ = LogLine{};
+    other.logging_ = false;
+}
+
+void Console::logNote(std::string_view text) {
+    if (!logging_ || discardText_) return;
+    commitLogLine();
+    const bool prompt = logPrompt_;
+    for (char32_t c : decodeUtf8(text)) logGlyph(c);
+    commitLogLine();
+    logPrompt_ = prompt;
+}
+
+bool Console::logsHere() const {
+    if (!logging_ || discardText_ || inputting_) return false;
+    if (!logPromptOnly_) return true;
+    return winTop_ == logTop_ && winBottom_ == logBottom_ && row_ >= logTop_ && row_ <= logBottom_;
+}
+
+void Console::logGlyph(char32_t ch) {
+    appendUtf8(logLine_.text, ch);
+    logLine_.colours.push_back(static_cast<uint8_t>(fg_ & 15));
+}
+
+void Console::commitLogLine() {
+    LogLine line = std::move(logLine_);
+    logLine_ = LogLine{};
+    const bool prompt = logPrompt_;
+    logPrompt_ = false;
+    size_t n = line.colours.size();
+    while (!line.text.empty() && line.text.back() == ' ') {
+        line.text.pop_back();
+        --n;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-void Console::keepRow(int row) {
-    if (keepTop_ == 0 || row < keepTop_ || row > keepBottom_ || row > display_.rows()) return;
-    const auto i = static_cast<size_t>(row - keepTop_);
-    if (!written_[i]) return;
-    written_[i] = false;
-    std::string line = bandRow(row);
-    if (line.empty() || keepLimit_ == 0) return;
-    kept_.push_back(std::move(line));
-    if (kept_.size() > keepLimit_) kept_.pop_front();
-}
-
-void Console::keepRows(int top, int bottom) {
-    for (int r = std::max(top, keepTop_); r <= bottom && r <= keepBottom_; ++r) keepRow(r);
-}
-
-std::vector<std::string> Console::keptLines() const {
-    std::vector<std::string> out(kept_.begin(), kept_.end());
-    for (int r = keepTop_; keepTop_ > 0 && r <= keepBottom_ && r <= display_.rows(); ++r) {
-        if (!written_[static_cast<size_t>(r - keepTop_)]) continue;
-        std::string line = bandRow(r);
-        if (!line.empty()) out.push_back(std::move(line));
-    }
-    return out;
+    if (line.text.empty() || !logging_) return;
+    line.colours.resize(n);
+    line.kind = prompt ? LogLine::Kind::Prompt : LogLine::Kind::Event;
+    for (LogLine& h : headings_) log_.push_back(std::move(h));
+    headings_.clear();
+    log_.push_back(std::move(line));
+    while (log_.size() > logLimit_) log_.pop_front();
 }
 
 Console::Snapshot Console::snapshot() const {
-    return {display_, row_, col_, winTop_, winBottom_, fg_, bg_, kept_, written_};
+    return {display_, row_, col_, winTop_, winBottom_, fg_, bg_};
 }
 
 void Console::restore(const Snapshot& s) {
@@ -561,8 +601,6 @@ void Console::restore(const Snapshot& s) {
     col_ = s.col;
     fg_ = s.fg;
     bg_ = s.bg;
-    kept_ = s.kept;
-    written_ = s.written;
 }
 
 void Console::tone(int hz, double ticks) {

@@ -3,6 +3,7 @@
 // line and numeric input, key polls, pauses and sound, over a Display shown by a Backend.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -83,21 +84,41 @@ public:
     void tone(int hz, double ticks);  // ticks of 1/18.2 s
     void flush();    // present the display now (done before every wait anyway)
 
-    // ---- lines kept from a band of rows (the prompt window during a battle) ----
-    // A row of top..bottom written while those rows are the text window is kept when it leaves
-    // the screen, scrolled away or cleared: the newest `limit` such lines. 0, 0 keeps nothing.
-    void keepLines(int top, int bottom, size_t limit);
-    void clearKeptLines();
-    // The kept lines, oldest first, then the band's written rows still on the screen.
-    std::vector<std::string> keptLines() const;
+    // ---- the battle log ----
+    // Every line printed while the log runs, in order, with the colour of each character: the
+    // events of the battle, the prompts with their answers, and headings placed by the caller.
+    // A heading waits until a line follows it, so a turn that prints nothing leaves none.
+    struct LogLine {
+        enum class Kind : uint8_t { Event, Prompt, Minute, Turn };
+        Kind kind = Kind::Event;
+        std::string text;              // UTF-8, trailing blanks removed
+        std::vector<uint8_t> colours;  // foreground of each character of text
+    };
+    // Starts an empty log of at most `limit` lines (the oldest go first); top..bottom are the
+    // rows of the prompt window.
+    void startLog(int promptTop, int promptBottom, size_t limit);
+    void stopLog();
+    // While a player gives orders, only what is written into the prompt window is logged: the
+    // status panel, the information screens and the lists are not events.
+    void logPromptWindowOnly(bool only);
+    // The heading of what follows (a minute, a ship's turn). A minute heading replaces any
+    // heading still waiting; a turn heading replaces a waiting turn heading.
+    void logHeading(std::string text, LogLine::Kind kind);
+    // A line for the log alone: what the status panel shows of an event (a salvo's target and
+    // totals), which the panel's next drawing wipes away.
+    void logNote(std::string_view text);
+    // The line being written is a prompt ("Enter Command"), not an event.
+    void markPromptLine() { logPrompt_ = true; }
+    const std::deque<LogLine>& log() const { return log_; }
+    // Carries on the log of another console (a battle replayed headless up to a point, then
+    // played on): its lines, the headings waiting and the line being written.
+    void takeLogFrom(Console& other);
 
-    // Everything on the screen and of the console's own (cursor, text window, colours, kept
-    // lines), to put back exactly after a screen of passing interest.
+    // Everything on the screen and of the console's own (cursor, text window, colours), to put
+    // back exactly after a screen of passing interest.
     struct Snapshot {
         Display display;
         int row, col, winTop, winBottom, fg, bg;
-        std::deque<std::string> kept;
-        std::vector<bool> written;
     };
     Snapshot snapshot() const;
     void restore(const Snapshot& s);
@@ -113,14 +134,18 @@ private:
     std::deque<Key> pending_;
     int scrolls_ = 0;         // text window scrolls so far (line input follows its text up)
     bool inputting_ = false;  // the cursor is shown while a line is typed
-    int keepTop_ = 0, keepBottom_ = 0;
-    size_t keepLimit_ = 0;
-    std::deque<std::string> kept_;
-    std::vector<bool> written_;  // per row of the band: holds a line written there
-    bool inBand() const { return keepTop_ > 0 && winTop_ == keepTop_ && winBottom_ == keepBottom_; }
-    std::string bandRow(int row) const;  // trailing blanks removed
-    void keepRow(int row);               // keeps the band row when it holds a line
-    void keepRows(int top, int bottom);  // ... for each band row of top..bottom
+    // The battle log.
+    bool logging_ = false;
+    bool logPromptOnly_ = false;
+    int logTop_ = 0, logBottom_ = 0;
+    size_t logLimit_ = 0;
+    std::deque<LogLine> log_;
+    std::vector<LogLine> headings_;  // waiting for a line to head
+    LogLine logLine_;                // the line being written
+    bool logPrompt_ = false;
+    bool logsHere() const;           // a character printed at the cursor goes into the log
+    void logGlyph(char32_t ch);
+    void commitLogLine();
     void putGlyph(char32_t ch);
     void lineFeed();
     void updateCursor();

@@ -19,7 +19,10 @@ std::string markdownText(const std::string& text) {
 std::string actionLog(const BattleRecord& b) {
     std::string out;
     const std::string title = b.scenario.empty() ? "a battle" : markdownText(b.scenario);
-    out += "# After-action report: " + title + "\n\n";
+    const std::string outcome = outcomeText(b);
+    out += "# After-action report: " + title + ", " + markdownText(sideLabel(b, 0)) +
+           " against " + markdownText(sideLabel(b, 1)) + (outcome.empty() ? "" : ", ") +
+           markdownText(outcome) + "\n\n";
     out += "- Scenario: " + title +
            (b.battle > 1 ? " (battle " + std::to_string(b.battle) + " of the recording)" : "") +
            "\n";
@@ -27,7 +30,9 @@ std::string actionLog(const BattleRecord& b) {
         const std::string number = "Side " + std::to_string(side + 1);
         const std::string& sideName = b.sideName[static_cast<size_t>(side)];
         out += "- " + number + (sideName == number ? "" : ": " + markdownText(sideName));
-        if (side == 1 && b.computerOpponent) out += " (commanded by the computer)";
+        if (b.computerOpponent)
+            out += side == b.computerSide ? " (commanded by the computer)"
+                                          : " (commanded by the player)";
         std::string list;
         for (const ShipRecord& r : b.ships) {
             if (r.side != side) continue;
@@ -47,7 +52,8 @@ std::string actionLog(const BattleRecord& b) {
     out +=
         "- " +
         (b.ending.empty() ? std::string("The recording ends before the battle does.") : b.ending) +
-        "\n\n";
+        "\n";
+    out += "- Outcome: " + (outcome.empty() ? std::string("not decided") : outcome) + "\n\n";
 
     out += "## Minute by minute\n";
     int minute = -1;

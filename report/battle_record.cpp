@@ -55,9 +55,22 @@ std::string BattleRecorder::name(int ship) const {
     return "**" + markdownText(b.ships[static_cast<size_t>(ship - 1)].name) + "**";
 }
 
+std::string sideLabel(const BattleRecord& b, int side) {
+    std::string name = b.sideName[static_cast<size_t>(side & 1)];
+    if (b.computerOpponent)
+        name += side == b.computerSide ? " (the computer)" : " (the player)";
+    return name;
+}
+
+std::string outcomeText(const BattleRecord& b) {
+    if (b.winner >= 0) return "won by " + sideLabel(b, b.winner);
+    return b.drawn ? "drawn" : "";
+}
+
 void BattleRecorder::attach(Game& g) {
     g.events = this;
     started_ = false;
+    switched_ = false;
     attached_ = true;
     ++battleNumber_;
 }
@@ -79,12 +92,15 @@ void BattleRecorder::begin(const BattleState& s) {
     if (b.sideName[1].empty()) b.sideName[1] = "Side 2";
     b.visibility = s.visibility;
     b.computerOpponent = s.computerOpponent != 0;
+    // The computer commands the ships of side 2 in play; the scenario's sides are told.
+    const int flip = switched_ ? 1 : 0;
+    if (b.computerOpponent) b.computerSide = 1 ^ flip;
     const int ships = std::clamp(s.count(), 0, MAX_SHIPS);
     for (int k = 1; k <= ships; ++k) {
         const Ship& sh = s.ship(k);
         ShipRecord r;
         r.name = sh.name;
-        r.side = sh.sideIndex();
+        r.side = sh.sideIndex() ^ flip;
         r.startShips = sh.shipsInGroup;
         b.ships.push_back(r);
     }
@@ -167,17 +183,37 @@ void BattleRecorder::reached(Game& g, CyclePoint p) {
             if (!r.track.empty() && r.end != ShipEnd::Sunk) r.track.back().minute = minuteOf(s);
         b.lastMinute = minuteOf(s);
         b.over = true;
-        if (aSideHasNoActiveShip(s))
+        bool active[2] = {false, false};
+        for (size_t i = 0; i < b.ships.size(); ++i) {
+            const Ship& sh = s.ship(static_cast<int>(i + 1));
+            if (sh.flotation != 0 && sh.damage < 100) active[b.ships[i].side] = true;
+        }
+        if (aSideHasNoActiveShip(s)) {
             b.ending = "The battle ended with a side that had no ship left in action.";
-        else if (s.endAfterSave)
-            b.ending = "The players saved the battle and stopped.";
-        else if (s.quietMinutes >= 5)
+            if (active[0] != active[1]) b.winner = active[0] ? 0 : 1;
+            else b.drawn = true;
+        } else if (s.endAfterSave) {
+            b.ending = b.computerOpponent ? "The player saved the battle and stopped."
+                                          : "The players saved the battle and stopped.";
+        } else if (s.quietMinutes >= 5) {
             b.ending = "The ships disengaged.";
-        else
+            b.drawn = true;
+        } else {
             b.ending = "The battle was stopped.";
+        }
         started_ = false;
         attached_ = false;
     }
+}
+
+void BattleRecorder::sidesSwitched(const BattleState& s) {
+    switched_ = !switched_;
+    BattleRecord* b = current();
+    if (!b || !b->computerOpponent) return;
+    // In the battle: the player takes over the other side's ships.
+    b->computerSide = 1 - b->computerSide;
+    note(s, minuteOf(s),
+         "The sides are switched: the computer now commands " + b->sideName[static_cast<size_t>(b->computerSide)]);
 }
 
 void BattleRecorder::cutOff(const std::string& why) {

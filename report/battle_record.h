@@ -70,7 +70,8 @@ struct BattleRecord {
     std::string scenario;
     std::array<std::string, 2> sideName;
     float visibility = 0;
-    bool computerOpponent = false;  // the computer commanded side 2
+    bool computerOpponent = false;  // one player against the computer
+    int computerSide = -1;          // the side the computer commanded at the start (0 or 1)
     std::vector<ShipRecord> ships;  // ships[k - 1] is ship k
     std::vector<SpreadRecord> spreads;
     std::vector<HitLine> hitLines;
@@ -80,7 +81,15 @@ struct BattleRecord {
     int lastMinute = 0;  // the last minute played
     bool over = false;   // the battle came to its end
     std::string ending;  // how it ended, one sentence
+    int winner = -1;     // the side left with ships in action when the other had none
+    bool drawn = false;  // both without ships in action, or disengaged
 };
+
+// A side as the report names it: its name, or in a battle against the computer "Side 1 (the
+// player)", "Side 2 (the computer)".
+std::string sideLabel(const BattleRecord& b, int side);
+// "won by Side 2 (the computer)", "drawn", or "" while the battle was not ended.
+std::string outcomeText(const BattleRecord& b);
 
 // Listens to a battle: attach() to a Game, reached() at each point of the cycle. As a
 // ProgramObserver it attaches itself to each battle of a run of the program.
@@ -108,12 +117,14 @@ public:
     void sunk(const BattleState& s, int ship) override;
     void grounded(const BattleState& s, int ship) override;
     void disengaged(const BattleState& s) override;
+    void sidesSwitched(const BattleState& s) override;
 
 private:
     std::vector<BattleRecord> battles_;
     bool attached_ = false;  // listening to a battle
     bool started_ = false;   // the current battle's record is begun
     int battleNumber_ = 0;
+    bool switched_ = false;  // the ships' sides in play are the other way round from the scenario
     std::array<int, MAX_SHIPS + 1> seenMinute_{};     // last minute a ship was sighted (visually)
     std::array<int, MAX_SHIPS + 1> contactMinute_{};  // last minute it was a contact at all
     std::vector<std::array<int, MAX_SHIPS + 1>> firingAt_;  // [firer][target]: last minute fired

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace kv {
 
@@ -88,10 +90,39 @@ void cross(cairo_t* c, double x, double y, double r) {
     cairo_move_to(c, x - r, y + r), cairo_line_to(c, x + r, y - r);
 }
 
-void triangle(cairo_t* c, double x, double y, double r) {
-    cairo_move_to(c, x, y - r), cairo_line_to(c, x + r, y + r * 0.8),
-        cairo_line_to(c, x - r, y + r * 0.8);
-    cairo_close_path(c);
+// Aground: a short mast standing on three bars that shorten downward, a sign no coast or
+// island on the chart resembles. (x, y) is the foot of the mast.
+void groundSign(cairo_t* c, double x, double y) {
+    cairo_move_to(c, x, y - 9), cairo_line_to(c, x, y);
+    cairo_move_to(c, x - 8, y), cairo_line_to(c, x + 8, y);
+    cairo_move_to(c, x - 5, y + 4), cairo_line_to(c, x + 5, y + 4);
+    cairo_move_to(c, x - 2, y + 8), cairo_line_to(c, x + 2, y + 8);
+}
+
+// Crippled (out of action afloat): a ring struck through.
+void crippledSign(cairo_t* c, double x, double y, double r) {
+    cairo_new_sub_path(c);
+    cairo_arc(c, x, y, r, 0, 2 * M_PI);
+    cairo_move_to(c, x - r * 0.8, y + r * 0.8), cairo_line_to(c, x + r * 0.8, y - r * 0.8);
+}
+
+// A box on the page that a label must keep clear of.
+struct Box {
+    double x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+Box around(double x, double y, double r) { return {x - r, y - r, x + r, y + r}; }
+
+// The box of a text drawn from (x, y), its baseline.
+Box textBox(cairo_t* c, double x, double y, const std::string& s, double size, bool bold = false) {
+    cairo_select_font_face(c, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(c, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(c, s.c_str(), &e);
+    return {x + e.x_bearing - 1, y + e.y_bearing - 1, x + e.x_bearing + e.width + 1,
+            y + e.y_bearing + e.height + 1};
 }
 
 // A length of 1, 2 or 5 times a power of ten, near a fifth of the chart's width.
@@ -171,16 +202,40 @@ void draw(cairo_t* c, const BattleRecord& b) {
         }
     }
 
-    // Tracks, minute marks every 5 or 10 minutes, names at the start.
+    // What labels keep clear of: the marks of lost, aground and crippled ships, the minute marks
+    // and the ships' names.
+    std::vector<Box> taken;
     const int every = b.lastMinute > 60 ? 10 : 5;
     for (const ShipRecord& r : b.ships) {
+        for (const TrackPoint& p : r.groupLosses) taken.push_back(around(f.px(p.x), f.py(p.y), 6));
+        if (r.end != ShipEnd::None) taken.push_back(around(f.px(r.endX), f.py(r.endY), 10));
+        if (r.end == ShipEnd::None && r.finalStatus == "Crippled" && !r.track.empty())
+            taken.push_back(around(f.px(r.track.back().x), f.py(r.track.back().y), 9));
+        for (const TrackPoint& p : r.track)
+            if (p.minute % every == 0) taken.push_back(around(f.px(p.x), f.py(p.y), 4));
+    }
+    std::vector<std::string> names(b.ships.size());
+    std::vector<Box> nameBoxes(b.ships.size());
+    for (size_t i = 0; i < b.ships.size(); ++i) {
+        const ShipRecord& r = b.ships[i];
+        if (r.track.empty()) continue;
+        names[i] = r.name;
+        if (r.startShips > 1) names[i] += " (" + std::to_string(static_cast<int>(r.startShips)) + ")";
+        const TrackPoint& start = r.track.front();
+        nameBoxes[i] = textBox(c, f.px(start.x) + 6, f.py(start.y) + 14, names[i], 12, true);
+        taken.push_back(nameBoxes[i]);
+    }
+
+    // Tracks, minute marks every 5 or 10 minutes, names at the start.
+    for (size_t i = 0; i < b.ships.size(); ++i) {
+        const ShipRecord& r = b.ships[i];
         if (r.track.empty()) continue;
         colour(c, kSide[r.side]);
         cairo_set_line_width(c, 2);
         cairo_new_path(c);
-        for (size_t i = 0; i < r.track.size(); ++i) {
-            const double x = f.px(r.track[i].x), y = f.py(r.track[i].y);
-            if (i == 0)
+        for (size_t j = 0; j < r.track.size(); ++j) {
+            const double x = f.px(r.track[j].x), y = f.py(r.track[j].y);
+            if (j == 0)
                 cairo_move_to(c, x, y);
             else
                 cairo_line_to(c, x, y);
@@ -195,20 +250,39 @@ void draw(cairo_t* c, const BattleRecord& b) {
             colour(c, kSide[r.side]);
             cairo_set_line_width(c, 1.5);
             cairo_stroke(c);
-            if (p.minute > 0) {
+            if (p.minute <= 0) continue;
+            // The first place round the mark where the label covers nothing drawn or written;
+            // where there is none the mark stands alone.
+            const std::string label = minuteText(p.minute);
+            static constexpr double kPlaces[][2] = {{5, -5}, {5, 13}, {-5, -5}, {-5, 13},
+                                                    {7, 4},  {-7, 4}, {0, -8},  {0, 17}};
+            for (const auto& place : kPlaces) {
+                Box box = textBox(c, 0, 0, label, 10);
+                const double w = box.x1 - box.x0;
+                const double lx = x + place[0] - (place[0] < 0 ? w : place[0] == 0 ? w / 2 : 0);
+                const double ly = y + place[1];
+                box = textBox(c, lx, ly, label, 10);
+                bool clear = true;
+                for (const Box& o : taken) {
+                    if (o.overlaps(box) && !(o.x0 == x - 4 && o.y0 == y - 4)) {
+                        clear = false;
+                        break;
+                    }
+                }
+                if (!clear) continue;
+                taken.push_back(box);
                 cairo_set_source_rgb(c, 0.2, 0.2, 0.2);
-                text(c, x + 5, y - 5, minuteText(p.minute), 10);
+                text(c, lx, ly, label, 10);
+                break;
             }
         }
         const TrackPoint& start = r.track.front();
         cairo_set_source_rgb(c, 0, 0, 0);
-        std::string label = r.name;
-        if (r.startShips > 1) label += " (" + std::to_string(static_cast<int>(r.startShips)) + ")";
-        text(c, f.px(start.x) + 6, f.py(start.y) + 14, label, 12, true);
+        text(c, f.px(start.x) + 6, f.py(start.y) + 14, names[i], 12, true);
     }
 
-    // Where ships were lost: a cross where one sank, a triangle where one ran aground, a
-    // triangle with a cross where one was wrecked.
+    // Where ships were lost: a cross where one sank, the sign of grounding where one ran aground
+    // (with a cross where it was wrecked), a ring struck through where one lay crippled.
     for (const ShipRecord& r : b.ships) {
         cairo_set_source_rgb(c, 0, 0, 0);
         for (const TrackPoint& p : r.groupLosses) {
@@ -217,7 +291,15 @@ void draw(cairo_t* c, const BattleRecord& b) {
             cairo_set_line_width(c, 1.5);
             cairo_stroke(c);
         }
-        if (r.end == ShipEnd::None) continue;
+        if (r.end == ShipEnd::None) {
+            if (r.finalStatus != "Crippled" || r.track.empty()) continue;
+            cairo_new_path(c);
+            crippledSign(c, f.px(r.track.back().x), f.py(r.track.back().y), 7);
+            cairo_set_source_rgb(c, 0.75, 0, 0);
+            cairo_set_line_width(c, 2.5);
+            cairo_stroke(c);
+            continue;
+        }
         const double x = f.px(r.endX), y = f.py(r.endY);
         cairo_new_path(c);
         if (r.end == ShipEnd::Sunk) {
@@ -225,14 +307,12 @@ void draw(cairo_t* c, const BattleRecord& b) {
             cairo_set_line_width(c, 3);
             cairo_stroke(c);
         } else {
-            triangle(c, x, y, 7);
-            cairo_set_source_rgb(c, 1, 1, 1);
-            cairo_fill_preserve(c);
-            cairo_set_source_rgb(c, 0, 0, 0);
+            groundSign(c, x, y);
             cairo_set_line_width(c, 2);
             cairo_stroke(c);
             if (r.finalStatus == "Wrecked") {
-                cross(c, x, y, 4);
+                cairo_new_path(c);
+                cross(c, x, y - 5, 4);
                 cairo_stroke(c);
             }
         }
@@ -274,14 +354,25 @@ void draw(cairo_t* c, const BattleRecord& b) {
         text(c, x, y - 6, buf, 11);
     }
 
-    // Title and legend.
+    // Title: the scenario, the sides and who commanded them, the outcome and the length; made
+    // smaller until it fits the width of the page.
     cairo_set_source_rgb(c, 0, 0, 0);
-    std::string title = (b.scenario.empty() ? std::string("Battle") : b.scenario) + ": " +
-                        b.sideName[0] + " against " + b.sideName[1] + ", " +
-                        std::to_string(b.lastMinute) + " minutes";
-    text(c, kMargin, 32, title, 18, true);
+    const std::string outcome = outcomeText(b);
+    const std::string title = (b.scenario.empty() ? std::string("Battle") : b.scenario) + ": " +
+                              sideLabel(b, 0) + " against " + sideLabel(b, 1) + ", " +
+                              (outcome.empty() ? std::string() : outcome + ", ") +
+                              std::to_string(b.lastMinute) + " minutes";
+    double size = 18;
+    while (size > 9) {
+        const Box box = textBox(c, kMargin, 32, title, size, true);
+        if (box.x1 <= CHART_WIDTH - kMargin) break;
+        size -= 1;
+    }
+    text(c, kMargin, 32, title, size, true);
+
+    // Legend, two rows: the sides and the lines; then the marks of ships lost or out of action.
     double x = kMargin;
-    const double y = f.bottom + 30;
+    double y = f.bottom + 26;
     for (int side = 0; side <= 1; ++side) {
         colour(c, kSide[side]);
         cairo_set_line_width(c, 2);
@@ -294,24 +385,12 @@ void draw(cairo_t* c, const BattleRecord& b) {
         cairo_stroke(c);
         cairo_set_source_rgb(c, 0, 0, 0);
         // Each side's label has a place of its own, whatever the font makes of its width.
-        std::string label = b.sideName[static_cast<size_t>(side)];
-        if (label.size() > 20) label.resize(20);
+        std::string label = sideLabel(b, side);
+        if (label.size() > 40) label.resize(40);
         text(c, x + 38, y + 4, label, 12);
-        x += 210;
+        x += 300;
     }
     cairo_set_source_rgb(c, 0, 0, 0);
-    cairo_new_path(c);
-    cross(c, x + 7, y, 6);
-    cairo_set_line_width(c, 3);
-    cairo_stroke(c);
-    text(c, x + 20, y + 4, "sunk", 12);
-    x += 70;
-    cairo_new_path(c);
-    triangle(c, x + 7, y, 7);
-    cairo_set_line_width(c, 2);
-    cairo_stroke(c);
-    text(c, x + 20, y + 4, "aground (with a cross: wrecked)", 12);
-    x += 230;
     const double dash[] = {6, 4};
     cairo_set_dash(c, dash, 2, 0);
     cairo_set_line_width(c, 1.2);
@@ -324,9 +403,40 @@ void draw(cairo_t* c, const BattleRecord& b) {
     cairo_move_to(c, x, y), cairo_line_to(c, x + 30, y);
     cairo_stroke(c);
     text(c, x + 38, y + 4, "salvo that hit", 12);
+
+    x = kMargin;
+    y += 26;
+    cairo_new_path(c);
+    cross(c, x + 7, y, 6);
+    cairo_set_line_width(c, 3);
+    cairo_stroke(c);
+    text(c, x + 20, y + 4, "sunk", 12);
+    x += 70;
+    cairo_new_path(c);
+    groundSign(c, x + 8, y);
+    cairo_set_line_width(c, 2);
+    cairo_stroke(c);
+    text(c, x + 22, y + 4, "aground", 12);
+    x += 90;
+    cairo_new_path(c);
+    groundSign(c, x + 8, y);
+    cairo_stroke(c);
+    cairo_new_path(c);
+    cross(c, x + 8, y - 5, 4);
+    cairo_stroke(c);
+    text(c, x + 22, y + 4, "wrecked (out of action aground)", 12);
+    x += 230;
+    cairo_new_path(c);
+    crippledSign(c, x + 8, y, 7);
+    cairo_set_source_rgb(c, 0.75, 0, 0);
+    cairo_set_line_width(c, 2.5);
+    cairo_stroke(c);
+    cairo_set_source_rgb(c, 0, 0, 0);
+    text(c, x + 22, y + 4, "crippled (out of action afloat)", 12);
+    x += 240;
     char marks[64];
     std::snprintf(marks, sizeof marks, "Marks every %d minutes", every);
-    text(c, kMargin, y + 24, marks, 11);
+    text(c, x, y + 4, marks, 12);
 }
 
 }  // namespace

@@ -50,4 +50,10 @@ void printOwnLine(Game& g, std::string_view text) {
     g.con.printLine(text);
 }
 
+void printPromptLine(Game& g, std::string_view text) {
+    startOwnLine(g);
+    g.con.markPromptLine();
+    g.con.printLine(text);
+}
+
 }  // namespace kv

@@ -16,8 +16,8 @@ inline constexpr int PANEL_WIDTH = 27;
 // A side name fills at most one row of the panel (and so fits the final report's header, where
 // the two names start at columns 10 and 50).
 inline constexpr int SIDE_NAME_MAX = PANEL_WIDTH;
-// Lines of the prompt window kept for the message history (Ctrl-P).
-inline constexpr int MESSAGE_HISTORY_LINES = 500;
+// Lines kept in the battle log (Ctrl-P): a long battle of many ships fits.
+inline constexpr int BATTLE_LOG_LINES = 20000;
 
 // The VGA screen has 30 text rows; every other mode 25.
 bool tallScreen(const BattleState& s);
@@ -49,5 +49,7 @@ void clearPromptWindow(Game& g);
 void startOwnLine(Game& g);
 // Prints a line of its own: ends the present line first when the cursor is not in column 1.
 void printOwnLine(Game& g, std::string_view text);
+// The same for a prompt that asks for a key ("Enter Command"): the battle log shows it dimmed.
+void printPromptLine(Game& g, std::string_view text);
 
 }  // namespace kv

@@ -20,10 +20,10 @@
 #include "core/scenario_file.h"
 #include "ui/save_game.h"
 #include "sim/opponent.h"
+#include "ui/battle_log.h"
 #include "ui/contacts.h"
 #include "ui/info_screens.h"
 #include "ui/map.h"
-#include "ui/message_history.h"
 #include "ui/orders.h"
 #include "ui/status.h"
 #include "ui/torpedo_data.h"
@@ -162,7 +162,7 @@ Next dispatchKey(Game& g) {
         case '6': return gunOrderAt(g, 3);
         case '4': return gunOrderAt(g, 4);
         case 'G': {
-            printOwnLine(g, "Press arrow key for turrets to assign:");
+            printPromptLine(g, "Press arrow key for turrets to assign:");
             s.assignMode = 1;
             const Key next = translateExtended(readCommandKey(con));
             if (next.empty()) return Next::Reprompt;
@@ -171,7 +171,10 @@ Next dispatchKey(Game& g) {
         }
         case 'F': fireAssignedGroups(g); return Next::Head;
         case '0': fireAssignedGroups(g); return Next::EndTurn;
-        case 'X': switchSides(s); return Next::EndTurn;
+        case 'X':
+            switchSides(s);
+            if (g.events) g.events->sidesSwitched(s);
+            return Next::EndTurn;
         case 'T': listContacts(g, 'T'); return Next::Head;
         case 'B': listContacts(g, 'B'); return Next::Head;
         case 'S': return Next::StatusThenHead;
@@ -205,12 +208,12 @@ Next dispatchKey(Game& g) {
         case 'W': showTorpedoData(g, 'W'); return afterInfoScreen(s);
         case '5': showForceStatus(g); return afterInfoScreen(s);
         case 'Q': return saveAndAsk(g);
-        case HISTORY_KEY: {
-            // The screen comes back as it was; the key that closed the history is the next
+        case BATTLE_LOG_KEY: {
+            // The screen comes back as it was; the key that closed the log is the next
             // command, unless it only closes (Esc, Enter, the space bar, Ctrl-P again).
-            const Key closing = showMessageHistory(g);
+            const Key closing = showBattleLog(g);
             if (!(closing.isChar(27) || closing.isChar(13) || closing.isChar(' ') ||
-                  closing.isChar(HISTORY_KEY)))
+                  closing.isChar(BATTLE_LOG_KEY)))
                 s.pendingKey = closing;
             return Next::ReadKey;
         }
@@ -229,7 +232,7 @@ void switchSides(BattleState& s) {
 
 void waitForCommandKey(Game& g) {
     g.con.newline();
-    printOwnLine(g, "Enter command:");
+    printPromptLine(g, "Enter command:");
     g.s.pendingKey = g.con.waitKey();
 }
 
@@ -265,7 +268,7 @@ void commandPrompt(Game& g) {
                 [[fallthrough]];
             case Next::Reprompt:
                 s.assignMode = 0;
-                printOwnLine(g, "Enter Command");
+                printPromptLine(g, "Enter Command");
                 [[fallthrough]];
             case Next::ReadKey: {
                 Key k;
@@ -332,8 +335,10 @@ void runShipTurn(Game& g) {
         g.con.pause(1);
         s.computerJustMoved = 0;
     }
+    g.con.logPromptWindowOnly(true);
     showStatus(g);
     commandPrompt(g);
+    g.con.logPromptWindowOnly(false);
 }
 
 void endOfTurnCheck(Game& g) {

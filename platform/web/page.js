@@ -152,16 +152,33 @@ Module['kvSynced'] = true;    // the player's folder is in the browser's storage
   document.addEventListener('fullscreenchange', function () { push(RESIZED); });
 
   // ---- the player's folder ----
-  var DIR = '/kv', syncing = false, again = false;
+  var DIR = '/kv', syncing = false, again = false, pending = false, failures = 0;
   // Writes the folder back to the browser's storage; one write at a time, the last change last.
+  // The write begins once the game has given the page back: the storage reads the folder's list
+  // of files at once but their contents later, so a file that the game makes and renames or
+  // removes in one go (a save's temporary file, the first KV.CFG) must be gone from that list
+  // before it is read.
   function store() {
     Module['kvSynced'] = false;
+    if (pending) return;
+    pending = true;
+    setTimeout(function () { pending = false; sync(); }, 0);
+  }
+  function sync() {
     if (syncing) { again = true; return; }
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) console.warn('korvalis: the files could not be kept: ' + err);
-      if (again) { again = false; store(); return; }
+      // A file that went in the middle of the write: the next write finds the folder settled.
+      if (!err) {
+        failures = 0;
+      } else if (++failures < 3) {
+        again = true;
+      } else {
+        failures = 0;
+        console.warn('korvalis: the files could not be kept: ' + err);
+      }
+      if (again) { again = false; sync(); return; }
       Module['kvSynced'] = true;
       if (Module['kvOnFilesChanged']) Module['kvOnFilesChanged']();
     });

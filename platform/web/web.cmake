@@ -59,7 +59,9 @@ set(KV_WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 add_executable(korvalis app/korvalis_web.cpp)
 add_dependencies(korvalis web_fonts)
 target_link_libraries(korvalis PRIVATE kv_game)
-set_target_properties(korvalis PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${KV_WEB_OUT}
+# Linked in the build's own folder; the page's folder receives the four files it serves.
+set(KV_WEB_LINK ${CMAKE_BINARY_DIR}/link)
+set_target_properties(korvalis PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${KV_WEB_LINK}
   LINK_DEPENDS "${KV_WEB_DIR}/page.js;${KV_WEB_DIR}/index.html")
 file(GLOB KV_WEB_SCENARIO_FILES ${KV_WEB_SCENARIOS}/*)
 target_link_options(korvalis PRIVATE
@@ -68,6 +70,12 @@ target_link_options(korvalis PRIVATE
   "SHELL:--pre-js ${KV_WEB_DIR}/page.js" "SHELL:--shell-file ${KV_WEB_DIR}/index.html"
   "SHELL:--preload-file ${KV_WEB_SCENARIOS}@/bundled"
   "SHELL:--preload-file ${KV_WEB_FONT_DIR}@/fonts")
-# The page's address is the folder: korvalis.html is also index.html.
+# The page's address is the folder: the page is index.html, and nothing else stands beside its
+# script, program and data (a korvalis.html of an earlier build is removed).
 add_custom_command(TARGET korvalis POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${KV_WEB_OUT}/korvalis.html ${KV_WEB_OUT}/index.html VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KV_WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KV_WEB_LINK}/korvalis.html ${KV_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KV_WEB_LINK}/korvalis.js ${KV_WEB_LINK}/korvalis.wasm
+          ${KV_WEB_LINK}/korvalis.data ${KV_WEB_OUT}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${KV_WEB_OUT}/korvalis.html
+  VERBATIM)

@@ -27,4 +27,20 @@ version=$("$work/root/usr/bin/korvalis" --version)
 [[ "$version" == "korvalis "* ]] || fail "korvalis --version said '$version'"
 man -l "$work/root/usr/share/man/man6/korvalis.6" 2>/dev/null | grep -q 'surface naval battles' ||
     grep -q 'surface naval battles' "$work/root/usr/share/man/man6/korvalis.6" || fail "man page"
+# On the desktop: a valid menu entry that starts the launcher, the icon it names, valid AppStream
+# metadata; the launcher prepares a play folder and starts the game there.
+app=usr/share/applications/org.korvalis.Korvalis.desktop
+meta=usr/share/metainfo/org.korvalis.Korvalis.metainfo.xml
+for f in "$app" "$meta" usr/share/icons/hicolor/scalable/apps/org.korvalis.Korvalis.svg \
+         usr/libexec/korvalis/play; do
+    [ -e "$work/root/$f" ] || fail "$f is not in the package"
+done
+desktop-file-validate "$work/root/$app" || fail "desktop-file-validate $app"
+appstreamcli validate --no-net "$work/root/$meta" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log"; fail "appstreamcli validate $meta"; }
+grep -qx 'Exec=/usr/libexec/korvalis/play' "$work/root/$app" || fail "the menu entry's Exec"
+[ -x "$work/root/usr/libexec/korvalis/play" ] || fail "the launcher is not executable"
+played=$(XDG_DATA_HOME="$work/home" "$work/root/usr/libexec/korvalis/play" --version </dev/null)
+[[ "$played" == "korvalis "* ]] || fail "the launcher's game said '$played'"
+[ -e "$work/home/korvalis/TRAINING.KV" ] || fail "the launcher made no play folder with the scenarios"
 echo "package: $(basename "$deb"): $depends"

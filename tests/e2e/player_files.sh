@@ -1,5 +1,6 @@
 # What a player has is not lost: a save under a bundled scenario's name is refused and the bundled
-# file stays byte for byte; a save says where it went; Ctrl-P shows the lines that scrolled away.
+# file stays byte for byte; a save says where it went; the battle log (Ctrl-P) shows the lines that
+# scrolled away.
 source "$(dirname "$0")/lib.sh" "$@"
 
 kv_bundled_scenarios
@@ -16,14 +17,15 @@ cmp -s "$KV_BUILD/scenarios/TRAINING.KV" "$KV_DIR/TRAINING.KV" || kv_fail "TRAIN
 [ -z "$(find "$KV_DIR" -maxdepth 1 -iname 'training.kv' ! -name TRAINING.KV)" ] ||
     kv_fail "a second TRAINING file beside the bundled one"
 
-# The prompt window has moved on: the refusal is only in the history.
+# The prompt window has moved on: the refusal is only in the battle log.
 kv_wait_at 24 1 "Enter Command"
 kv_screen | grep -qF "Not saved:" && kv_fail "the refusal has not scrolled away yet"
 kv_keys C-p
-kv_wait_at 1 1 "Messages 1 to"
+kv_wait_at 1 1 "Battle log: lines 1 to"
+kv_wait_text "Minute 1 — AVENGER"
 kv_wait_text "Enter Save File: training"
 kv_wait_text "Not saved: training comes with the game"
-kv_wait_text "any other key: back to the battle"
+kv_wait_text "other keys: back"
 kv_keys Escape
 kv_wait_at 1 54 "AVENGER"
 kv_wait_at 23 1 "Continue game? y"

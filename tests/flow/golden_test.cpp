@@ -199,5 +199,53 @@ TEST(GoldenBattles, PlayBackToTheirFinalReport) {
     }
 }
 
+// The battle log is part of the battle: a replay builds it again, line for line. Against the
+// computer it holds the computer's turns under their headings, the player's prompts as prompts,
+// and nothing of the final report.
+TEST(GoldenBattles, TheLogOfABattleAgainstTheComputerComesBackInAReplay) {
+    struct LogTaker final : ProgramObserver {
+        std::vector<std::string> lines;
+        uint64_t battleSeed(uint64_t seed) override { return seed; }
+        void cyclePoint(Game& g, CyclePoint p) override {
+            if (p != CyclePoint::BattleOver) return;
+            for (const Console::LogLine& l : g.con.log())
+                lines.push_back(std::string(1, "EPMT"[static_cast<int>(l.kind)]) + ":" + l.text);
+        }
+    };
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(loadRecording((kGolden / "versus.kvr").string(), r, error)) << error;
+    std::vector<std::string> logs[2];
+    for (auto& log : logs) {
+        LogTaker taker;
+        Display d;
+        HeadlessBackend screen;
+        ReplayOptions opts;
+        opts.watcher = &taker;
+        ASSERT_EQ(replayRecording(r, d, screen, opts).end, ReplayOutcome::End::Finished);
+        log = taker.lines;
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    const std::vector<std::string>& log = logs[0];
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "M:Minute 1");
+    const std::string dash = " \xE2\x80\x94 ";
+    int computerTurns = 0, computerLines = 0, prompts = 0, salvos = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind("P:Enter Command", 0) == 0) ++prompts;
+        // What the status panel showed of the player's salvos is kept too.
+        if (log[i].find(": Firing on KITE, ") != std::string::npos) ++salvos;
+        if (log[i].find("Final damage") != std::string::npos) ADD_FAILURE() << log[i];
+        if (log[i].rfind("T:Minute ", 0) != 0 || log[i].find(dash + "KITE") == std::string::npos)
+            continue;
+        ++computerTurns;
+        for (size_t j = i + 1; j < log.size() && log[j][0] == 'E'; ++j) ++computerLines;
+    }
+    EXPECT_GT(computerTurns, 0);
+    EXPECT_GT(computerLines, computerTurns);  // the computer's salvos, more than a line a turn
+    EXPECT_GT(prompts, 0);
+    EXPECT_GT(salvos, 0);
+}
+
 }  // namespace
 }  // namespace kvtest

@@ -150,5 +150,44 @@ TEST(RecordingFolder, GamesOfTheSameSecondNeverShareAFile) {
     a.finish();
 }
 
+// A held recording (the web page's): no file until the first battle begins, then one under its
+// whole name, holding everything from the start; a run without a battle leaves nothing.
+TEST(RecordingFolder, AHeldRecordingIsMadeOnlyWhenABattleBegins) {
+    TempDir tmp;
+    fs::create_directory("rec");
+    const std::vector<std::string> names = makeRecordings("rec");
+    std::tm tm{};
+    tm.tm_year = 126, tm.tm_mon = 0, tm.tm_mday = 2, tm.tm_hour = 8, tm.tm_min = 5, tm.tm_sec = 9;
+    tm.tm_isdst = -1;
+    std::string error;
+    {
+        Recorder recorder;
+        RecordingFolder folder(recorder);
+        ASSERT_TRUE(folder.start("rec", std::mktime(&tm), error, true)) << error;
+        recorder.key(Key::ch('x'));
+        recorder.finish();
+    }
+    EXPECT_EQ(filesIn("rec"), std::set<std::string>(names.begin(), names.end()));
+
+    Recorder recorder;
+    RecordingFolder folder(recorder);
+    ASSERT_TRUE(folder.start("rec", std::mktime(&tm), error, true)) << error;
+    recorder.key(Key::ch('x'));
+    HeadlessGame game;
+    game.newBattle(2);
+    game.s.scenarioName = "RIV PLATE";
+    folder.cyclePoint(game.g, CyclePoint::OrderPhase);
+    recorder.finish();
+    EXPECT_EQ(folder.path(), "rec/2026-01-02-080509-RIVPLATE.kvr");
+    std::set<std::string> want(names.end() - 49, names.end());
+    want.insert("2026-01-02-080509-RIVPLATE.kvr");
+    EXPECT_EQ(filesIn("rec"), want);
+    Recording r;
+    ASSERT_TRUE(loadRecording(folder.path(), r, error)) << error;
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.keys.size(), 1u);
+    EXPECT_EQ(r.checkpoints.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kvtest

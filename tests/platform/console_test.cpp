@@ -174,31 +174,100 @@ TEST_F(ConsoleTest, TextWindowScrollsOnlyItsRows) {
     EXPECT_EQ(con.row(), 20);
 }
 
-TEST_F(ConsoleTest, LinesOfTheBandAreKeptWhenTheyLeaveTheScreen) {
+// The log as kind and text, one string a line: "E:text", "P:text", "M:text", "T:text".
+std::vector<std::string> logOf(const Console& con) {
+    std::vector<std::string> out;
+    for (const Console::LogLine& l : con.log())
+        out.push_back(std::string(1, "EPMT"[static_cast<int>(l.kind)]) + ":" + l.text);
+    return out;
+}
+
+TEST_F(ConsoleTest, TheLogKeepsLinesInOrderWithHeadingsOnlyWhereALineFollows) {
+    using Kind = Console::LogLine::Kind;
     con.screen(ScreenMode::EGA);
-    con.keepLines(23, 25, 3);
+    con.print("before the log starts");
+    con.startLog(23, 25, 6);
+    con.logHeading("Minute 1", Kind::Minute);
+    con.logHeading("Minute 1 - A", Kind::Turn);
+    con.logHeading("Minute 1 - B", Kind::Turn);  // A printed nothing: its heading goes
+    con.setColour(12);
+    con.print("B  HIT ");
+    con.setColour(7);
+    con.printLine("by a shell   ");  // one line, in two colours, trailing blanks dropped
+    b.type("xy");
+    b.pushChar(8);
+    b.typeLine("z");
+    con.inputLine("Range", true);  // the prompt with its answer as it stands at Enter
+    con.logHeading("Minute 2", Kind::Minute);
+    con.logHeading("Minute 2 - A", Kind::Turn);
+    con.logHeading("Minute 3", Kind::Minute);  // a quiet minute leaves nothing
+    con.print("sinks");
+    con.cls();  // a cleared screen ends the line
+    EXPECT_EQ(logOf(con), (std::vector<std::string>{"M:Minute 1", "T:Minute 1 - B",
+                                                    "E:B  HIT by a shell", "P:Range? xz",
+                                                    "M:Minute 3", "E:sinks"}));
+    const Console::LogLine& hit = con.log()[2];
+    EXPECT_EQ(hit.colours.size(), hit.text.size());
+    EXPECT_EQ(hit.colours[0], 12);
+    EXPECT_EQ(hit.colours[8], 7);
+
+    // The oldest lines go past the limit; after stopLog nothing more is kept.
+    con.printLine("one more");
+    EXPECT_EQ(con.log().size(), 6u);
+    EXPECT_EQ(logOf(con).front(), "T:Minute 1 - B");
+    con.stopLog();
+    con.printLine("after the battle");
+    EXPECT_EQ(logOf(con).back(), "E:one more");
+}
+
+// A battle replayed headless to a point and played on in another console keeps one log, the
+// line half written and the heading waiting included.
+TEST_F(ConsoleTest, ALogCarriedToAnotherConsoleGoesOn) {
+    con.screen(ScreenMode::EGA);
+    con.startLog(23, 25, 100);
+    con.printLine("before");
+    con.print("half ");
+    con.logHeading("Minute 2", Console::LogLine::Kind::Minute);
+    Display d2;
+    HeadlessBackend b2;
+    Console next(d2, b2);
+    next.screen(ScreenMode::EGA);
+    next.takeLogFrom(con);
+    next.printLine("after");
+    EXPECT_EQ(logOf(next), (std::vector<std::string>{"E:before", "E:half", "M:Minute 2", "E:after"}));
+    EXPECT_TRUE(con.log().empty());
+}
+
+TEST_F(ConsoleTest, DuringAPlayersTurnOnlyThePromptWindowIsLogged) {
+    con.screen(ScreenMode::EGA);
+    con.startLog(23, 25, 100);
+    con.logPromptWindowOnly(true);
+    con.resetTextWindow();
+    con.locate(2, 54);
+    con.print("Time 14");  // the status panel
     con.setTextWindow(23, 25);
-    for (const char* s : {"L1", "L2", "L3", "L4"}) con.printLine(s);  // L1 and L2 scroll away
-    EXPECT_EQ(con.keptLines(), (std::vector<std::string>{"L1", "L2", "L3", "L4"}));
-    // Written over the band through another window (a screen of the whole height): not kept;
-    // the band's own lines are kept as that screen clears them.
+    con.markPromptLine();
+    con.printLine("Enter Command");
+    con.print("Firing");
+    // The panel's totals are written through the whole screen, then the cursor comes back.
+    const int r = con.row(), c = con.col();
+    con.resetTextWindow();
+    con.locate(20, 54);
+    con.print("3 penetrating hits");
+    con.setTextWindow(23, 25);
+    con.locate(r, c);
+    con.printLine(" on Hydra");
     con.resetTextWindow();
     con.cls();
-    con.locate(24, 1);
-    con.print("whole screen");
-    con.setTextWindow(23, 25);
-    con.clearTextWindow();
-    con.print("L5");
-    // The newest three that left, oldest first, then the one still shown; blank rows are no
-    // lines.
-    EXPECT_EQ(con.keptLines(), (std::vector<std::string>{"L2", "L3", "L4", "L5"}));
-    con.clearKeptLines();
-    EXPECT_TRUE(con.keptLines().empty());
+    con.printLine("Target           Torp");  // an information screen
+    con.logPromptWindowOnly(false);
+    con.printLine("Hydra sinks");  // after the turn: every line again
+    EXPECT_EQ(logOf(con), (std::vector<std::string>{"P:Enter Command", "E:Firing on Hydra",
+                                                    "E:Hydra sinks"}));
 }
 
 TEST_F(ConsoleTest, ASnapshotPutsTheScreenBackExactly) {
     con.screen(ScreenMode::EGA);
-    con.keepLines(23, 25, 10);
     d.setPixel(10, 10, 9);
     con.setTextWindow(23, 25);
     con.setColour(14);
@@ -216,7 +285,6 @@ TEST_F(ConsoleTest, ASnapshotPutsTheScreenBackExactly) {
     EXPECT_EQ(con.row(), 23);
     EXPECT_EQ(con.col(), 14);
     EXPECT_EQ(con.foreground(), 14);
-    EXPECT_EQ(con.keptLines(), std::vector<std::string>{"Enter Command"});  // kept once only
     EXPECT_TRUE(d.dirty(1, 1));  // all shown again
 }
 

@@ -19,6 +19,7 @@
 #include "report/action_log.h"
 #include "report/after_action.h"
 #include "report/track_chart.h"
+#include "ui/command_loop.h"
 #include "tests/support/headless_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -163,6 +164,62 @@ TEST(BattleRecorder, HearsASinking) {
     EXPECT_EQ(b.ships[1].endMinute, 6);
     EXPECT_NE(actionLog(b).find("### Minute 6\n\n- **BOREAS sinks**"), std::string::npos)
         << actionLog(b);
+}
+
+// The sides are told as the scenario has them, with who commanded each, whichever side the one
+// player took; the title gives the outcome.
+TEST(BattleRecorder, NamesTheSidesAndWhoCommandedThem) {
+    struct Case {
+        const char* name;
+        int players;        // 1: against the computer
+        int playerSide;     // the side the one player took (1 or 2)
+        bool saved;         // stopped after a save instead of ARGUS sinking
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"the player on side 1", 1, 1, false,
+         {"# After-action report: TEST, Side 1 (the player) against Side 2 (the computer), won by "
+          "Side 2 (the computer)\n",
+          "- Side 1 (commanded by the player): ARGUS\n",
+          "- Side 2 (commanded by the computer): BOREAS\n"}},
+        {"the player on side 2", 1, 2, false,
+         {"# After-action report: TEST, Side 1 (the computer) against Side 2 (the player), won by "
+          "Side 2 (the player)\n",
+          "- Side 1 (commanded by the computer): ARGUS\n",
+          "- Side 2 (commanded by the player): BOREAS\n"}},
+        {"two players", 2, 1, false,
+         {"# After-action report: TEST, Ann against Bob, won by Bob\n", "- Side 1: Ann: ARGUS\n",
+          "- Side 2: Bob: BOREAS\n"}},
+        {"one player saves", 1, 2, true,
+         {"Side 2 (the player)\n", "- The player saved the battle and stopped.\n",
+          "- Outcome: not decided\n"}},
+        {"two players save", 2, 1, true, {"- The players saved the battle and stopped.\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessGame game;
+        game.newBattle(2);
+        game.s.scenarioName = "TEST";
+        game.s.computerOpponent = c.players == 1 ? 1.0f : 0.0f;
+        if (c.players == 2) game.s.sideName[1] = "Ann", game.s.sideName[2] = "Bob";
+        game.addShip("ARGUS", 0, 0, 0);
+        game.addShip("BOREAS", 1, 3, 4);
+        BattleRecorder rec;
+        rec.attach(game.g);
+        if (c.playerSide == 2) {  // as the setup does it: the player's ships become side 1
+            switchSides(game.s);
+            game.g.events->sidesSwitched(game.s);
+        }
+        game.s.battleTime = 1;
+        rec.reached(game.g, CyclePoint::OrderPhase);
+        if (c.saved)
+            game.s.endAfterSave = true;
+        else
+            game.s.ship(1).flotation = 0;
+        rec.reached(game.g, CyclePoint::BattleOver);
+        const std::string md = actionLog(rec.battles().at(0));
+        for (const char* line : c.lines) EXPECT_NE(md.find(line), std::string::npos) << line << md;
+    }
 }
 
 // A recording refused leaves nothing behind, whatever is wrong with it; one that just stops

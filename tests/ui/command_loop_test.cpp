@@ -10,7 +10,7 @@
 #include "screen/layout.h"
 #include "tests/support/headless_game.h"
 #include "ui/command_loop.h"
-#include "ui/message_history.h"
+#include "ui/battle_log.h"
 #include "ui/status.h"
 
 namespace kv {
@@ -301,41 +301,121 @@ TEST(CommandPrompt, SaveThenContinueOrEnd) {
     }
 }
 
-// ---- the message history (Ctrl-P) ----
+// ---- the battle log (Ctrl-P) ----
 
-// A salvo's worth of lines in the prompt window: only the last three are still shown.
-void writeSalvo(Turn& t, int lines) {
-    usePromptWindow(t.g);
-    for (int i = 1; i <= lines; ++i)
-        t.con.printLine(i == 2 ? "HIT on Hydra" : "shell " + std::to_string(i));
-}
-
-TEST(MessageHistory, CtrlPShowsTheLinesThatScrolledAway) {
-    Turn t;
+// A log as the game keeps it: minutes 1 to 3, each with a salvo's worth of lines from Valkyrie's
+// turn (the prompt window holds only the last three) and one from the computer's Hydra.
+void writeBattle(Turn& t) {
+    using Kind = Console::LogLine::Kind;
+    t.con.startLog(23, 25, BATTLE_LOG_LINES);
+    for (int m = 1; m <= 3; ++m) {
+        const std::string minute = "Minute " + std::to_string(m);
+        t.con.logHeading(minute, Kind::Minute);
+        t.con.logHeading(minute + " - Valkyrie", Kind::Turn);
+        t.con.logPromptWindowOnly(true);
+        usePromptWindow(t.g);
+        printPromptLine(t.g, "Enter Command");
+        printPromptLine(t.g, "Enter Command");  // a key that printed nothing: shown once
+        for (int i = 1; i <= 8; ++i) t.con.printLine("shell " + std::to_string(i) + " misses");
+        t.con.logPromptWindowOnly(false);
+        t.con.logHeading(minute + " - Hydra", Kind::Turn);
+        t.con.resetTextWindow();
+        t.con.cls();
+        t.con.printLine(m == 2 ? "Valkyrie  HIT by Hydra" : "Hydra fires");
+    }
+    t.con.logPromptWindowOnly(true);
     showStatus(t.g);
-    t.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
-    writeSalvo(t, 32);
-    ASSERT_FALSE(t.shows("HIT on Hydra"));
-    t.backend.pushChar(HISTORY_KEY);
-    // The script ends while the history is shown: the screen is the history's.
-    EXPECT_THROW(commandPrompt(t.g), ScriptExhausted);
-    EXPECT_EQ(rowText(t.display, 1).rfind("Messages 11 to 33 of 33", 0), 0u);
-    EXPECT_EQ(rowText(t.display, 2).rfind("shell 11", 0), 0u);
-    EXPECT_EQ(rowText(t.display, 24).rfind("Enter Command", 0), 0u);  // the newest at the foot
-
-    // PgUp goes a page back (the first page at most), End to the newest page again.
-    Turn u;
-    showStatus(u.g);
-    u.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
-    writeSalvo(u, 32);
-    u.backend.pushChar(HISTORY_KEY);
-    u.backend.pushExt(scan::PgUp);
-    EXPECT_THROW(commandPrompt(u.g), ScriptExhausted);
-    EXPECT_EQ(rowText(u.display, 1).rfind("Messages 1 to 23 of 33", 0), 0u);
-    EXPECT_EQ(rowText(u.display, 3).rfind("HIT on Hydra", 0), 0u);
 }
 
-TEST(MessageHistory, AnyOtherKeyPutsTheScreenBackAndIsTheNextCommand) {
+// The rows 2 to 24 of the log's screen, trailing blanks removed.
+std::vector<std::string> logRows(const Turn& t) {
+    std::vector<std::string> out;
+    for (int r = 2; r <= 24; ++r) {
+        std::string s = rowText(t.display, r);
+        out.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    }
+    return out;
+}
+
+TEST(BattleLog, CtrlPShowsEveryLineUnderItsHeadingsNewestAtTheFoot) {
+    Turn t;
+    writeBattle(t);
+    t.backend.pushChar(BATTLE_LOG_KEY);
+    // The script ends while the log is shown: the screen is the log's.
+    EXPECT_THROW(commandPrompt(t.g), ScriptExhausted);
+    // 3 minutes of 2 headings, one prompt, 8 shells, a heading and the computer's line; then
+    // the prompt of this turn.
+    EXPECT_EQ(rowText(t.display, 1).rfind("Battle log: lines 18 to 40 of 40", 0), 0u);
+    const std::vector<std::string> rows = logRows(t);
+    EXPECT_EQ(rows[22], "Enter Command");
+    EXPECT_EQ(rows[21], "Hydra fires");
+    EXPECT_EQ(rows[20], "Minute 3 - Hydra");
+    EXPECT_EQ(rows[9], "Minute 3");
+    // Colours: a minute is a bar, the prompts dimmed, the turn headings bright.
+    EXPECT_EQ(t.display.cell(11, 70).bg, 1);
+    EXPECT_EQ(t.display.cell(24, 1).fg, 8);
+    EXPECT_EQ(t.display.cell(22, 1).fg, 11);
+}
+
+TEST(BattleLog, MovesByMinuteFindsANameAndFoldsThePrompts) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        int top;        // the first line shown
+        const char* row2;
+    };
+    const auto line = [](const char* s) {
+        std::vector<Key> k;
+        for (const char* p = s; *p; ++p) k.push_back(Key::ch(*p));
+        k.push_back(Key::ch(13));
+        return k;
+    };
+    std::vector<Key> find = {Key::ext(scan::Home), Key::ch('/')};
+    for (const Key& k : line("hydra")) find.push_back(k);
+    std::vector<Key> findAgain = find;  // the next line that names it
+    findAgain.push_back(Key::ch('/'));
+    findAgain.push_back(Key::ch(13));
+    std::vector<Key> findBack = {Key::ch('?')};
+    for (const Key& k : line("minute 1 -")) findBack.push_back(k);
+    const Case cases[] = {
+        {"< to the minute above the top line", {Key::ch('<')}, 14, "Minute 2"},
+        {"< twice", {Key::ch('<'), Key::ch(',')}, 1, "Minute 1"},
+        {"> after Home", {Key::ext(scan::Home), Key::ch('>')}, 14, "Minute 2"},
+        {"/ finds a ship's name", find, 12, "Minute 1 - Hydra"},
+        {"/ with no text looks again", findAgain, 13, "Hydra fires"},
+        {"? looks back", findBack, 12, "Minute 1 - Hydra"},
+        {"P folds the prompts", {Key::ch('p'), Key::ext(scan::Home)}, 1, "Minute 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Turn t;
+        writeBattle(t);
+        t.backend.pushChar(BATTLE_LOG_KEY);
+        for (const Key& k : c.keys) t.backend.pushKey(k);
+        EXPECT_THROW(commandPrompt(t.g), ScriptExhausted);
+        const std::string title = rowText(t.display, 1);
+        EXPECT_EQ(title.rfind("Battle log: lines " + std::to_string(c.top) + " to ", 0), 0u) << title;
+        EXPECT_EQ(logRows(t)[0], c.row2);
+    }
+    // A text found is shown reversed (on the last page, where it cannot be the top line); one
+    // not in the log is said so at the foot.
+    Turn t;
+    writeBattle(t);
+    t.backend.pushChar(BATTLE_LOG_KEY);
+    t.backend.pushChar('/');
+    for (const Key& k : line("hit by")) t.backend.pushKey(k);
+    EXPECT_THROW(commandPrompt(t.g), ScriptExhausted);
+    EXPECT_EQ(logRows(t)[8], "Valkyrie  HIT by Hydra");
+    EXPECT_EQ(t.display.cell(10, 1).bg, 7);
+    Turn u;
+    writeBattle(u);
+    u.backend.pushChar(BATTLE_LOG_KEY);
+    for (const Key& k : line("Zeus")) u.backend.pushKey(k.isChar('Z') ? Key::ch('/') : k);
+    EXPECT_THROW(commandPrompt(u.g), ScriptExhausted);
+    EXPECT_EQ(rowText(u.display, 25).rfind("\"eus\" is not in the log", 0), 0u);
+}
+
+TEST(BattleLog, AnyOtherKeyPutsTheScreenBackAndIsTheNextCommand) {
     struct Case { const char* name; Key closing; bool executed; };
     const Case cases[] = {{"Esc only closes", Key::ch(27), false},
                           {"Enter only closes", Key::ch(13), false},
@@ -343,11 +423,10 @@ TEST(MessageHistory, AnyOtherKeyPutsTheScreenBackAndIsTheNextCommand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Turn t;
-        showStatus(t.g);
-        t.con.keepLines(23, 25, MESSAGE_HISTORY_LINES);
-        writeSalvo(t, 5);
+        writeBattle(t);
         t.mark();
-        t.backend.pushChar(HISTORY_KEY);
+        const size_t logged = t.con.log().size();
+        t.backend.pushChar(BATTLE_LOG_KEY);
         t.backend.pushKey(c.closing);
         if (!c.executed) t.backend.type("x");
         commandPrompt(t.g);
@@ -355,6 +434,7 @@ TEST(MessageHistory, AnyOtherKeyPutsTheScreenBackAndIsTheNextCommand) {
         EXPECT_TRUE(t.marked());  // the screen as it was, not a new status display
         EXPECT_EQ(t.count("Enter Command"), 1);  // and no second prompt line
         EXPECT_EQ(t.ship().side, 1.0f);
+        EXPECT_EQ(t.con.log().size(), logged + 1);  // the log's own screen is not logged
     }
 }
 

@@ -67,9 +67,14 @@ function expand(script) {
 
 let page = await browser.newPage();
 await page.setViewport({ width: 1320, height: 1000 });  // room for the screen at twice its size
+const warnings = [];
 function listen(p) {
   p.on('pageerror', e => console.log('page error: ' + e.message));
-  p.on('console', m => { if (m.type() === 'warning' || m.type() === 'error') console.log('page: ' + m.text()); });
+  p.on('console', m => {
+    if (m.type() !== 'warning' && m.type() !== 'error') return;
+    warnings.push(m.text());
+    console.log('page: ' + m.text());
+  });
 }
 listen(page);
 
@@ -144,6 +149,9 @@ try {
   // ---- the page's size: the goal is under 2 MB for the program's two files ----
   const size = ['korvalis.js', 'korvalis.wasm'].reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
   check(size < 2 * 1024 * 1024, `korvalis.js and korvalis.wasm: ${size} bytes together`);
+  const served = fs.readdirSync(pageDir).filter(f => fs.statSync(path.join(pageDir, f)).isFile()).sort();
+  check(served.join(' ') === 'index.html korvalis.data korvalis.js korvalis.wasm',
+        'the page\'s folder holds the four files it serves: ' + served.join(' '));
 
   // ---- first visit: the display selection (no KV.CFG yet), then the title screen ----
   const t0 = Date.now();
@@ -254,8 +262,13 @@ try {
   await cdp.detach();
 
   // ---- another visit: TRAINING, whose island and reef come from its land file ----
+  const recordings = async () => (await page.evaluate(() => Module.kvFiles().map(f => f.name)))
+    .filter(f => f.startsWith('recordings/')).sort().join(' ');
+  const before = await recordings();
   await page.reload();
   await waitIdle();
+  await page.waitForFunction(() => Module.kvSynced, { timeout: 10000, polling: 20 });
+  check(await recordings() === before, 'a visit that has started no battle has made no recording');
   await play(['n']);
   typed.length = 0;
   await play(['training', 'Enter', '10', 'Enter', '2', 'Enter', 'Blue', 'Enter', 'Red', 'Enter']);
@@ -274,6 +287,8 @@ try {
   const ending = await page.evaluate(() => [Module.kvEndStatus, Module.kvEndMessage]);
   check(ending[0] === 1 && ending[1].includes(`recording ends at key ${firstBattleKeys},`),
         `the replay plays every key of the first visit: ${ending[1]}`);
+  const lost = warnings.filter(w => w.includes('could not be'));
+  check(lost.length === 0, 'every change of the files kept in the browser: ' + (lost.join('; ') || 'none lost'));
 
   // ---- the page closed in the middle of TRAINING and opened again: offered, and continued ----
   await page.waitForFunction(() => Module.kvSynced, { timeout: 10000, polling: 20 });
