@@ -27,6 +27,11 @@ Recorder::~Recorder() {
 }
 
 void Recorder::line(const std::string& body) {
+    if (holding_) {
+        chain_ = recordingLineCheck(chain_, body);
+        heldText_ += body + " #" + hexDigits(chain_, 8) + "\n";
+        return;
+    }
     if (!out_ || !writing_) return;
     if (truncateTo_ >= 0) {
         // A line cut off by the end of the earlier run goes; the new lines follow the last whole one.

@@ -33,6 +33,14 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// The battle log (Ctrl-P) as text, each line with its kind.
+std::vector<std::string> battleLog(const Console& c) {
+    std::vector<std::string> out;
+    for (const Console::LogLine& l : c.log())
+        out.push_back(std::to_string(static_cast<int>(l.kind)) + " " + l.text);
+    return out;
+}
+
 // Hands out keys from a list and notes the screen when the program first asks past them.
 class KeysThenSnapshot final : public Backend {
 public:
@@ -42,7 +50,7 @@ public:
         if (timeoutMs >= 0) return Key::none();
         if (next_ == at_ && shown_) {
             snapshot = screenText(*shown_);
-            if (console) messages = console->keptLines();
+            if (console) messages = battleLog(*console);
         }
         if (next_ >= keys_.size()) throw std::runtime_error("no keys left");
         return keys_[next_++];
@@ -83,7 +91,7 @@ Moment beforeKey(const Recording& r, size_t k) {
     runProgram(con, po);
     // Killed after the last key: the program ended on it.
     if (k < r.keys.size()) return {keys.snapshot, keys.messages};
-    return {screenText(d), con.keptLines()};
+    return {screenText(d), battleLog(con)};
 }
 
 struct Resumed {
@@ -113,7 +121,7 @@ Resumed resume(const std::string& path, const Recording& whole) {
     EXPECT_EQ(runProgram(con, po), 0);
     res.programEnded();
     recorder.finish();
-    if (rest.empty()) return {{screenText(d), con.keptLines()}, screenText(d), slurp(path)};
+    if (rest.empty()) return {{screenText(d), battleLog(con)}, screenText(d), slurp(path)};
     return {{live.snapshot, live.messages}, screenText(d), slurp(path)};
 }
 
