@@ -12,6 +12,7 @@
 #   kv_stty_same                               (the terminal settings after equal those before)
 #   kv_fail "message"                          (prints the screen, exits 1)
 #   kv_bundled_scenarios, kv_config MODE, kv_training_battle [kv_start options...]
+#   kv_x_server                                (the window tests: Xvfb on DISPLAY, $game killed at exit)
 # The command-line tool tests use no screen; their checks count failures instead:
 #   kv_fault "message", kv_expect CODE "description" -- command...   (count in $kv_failures)
 # Rows and columns count from 1, as the game counts them.
@@ -194,6 +195,32 @@ kv_training_battle() {
     kv_wait_text "Enter name of side 1"
     kv_keys Blue Enter Red Enter
     kv_wait_at 23 1 "Enter Command"
+}
+
+# ---- the window tests ----
+# kv_x_server: an X server of its own (Xvfb) on DISPLAY. Where Xvfb or xdotool is missing the test
+# is skipped (a failure on CI). On exit the game whose pid is in $game is killed, then the server.
+kv_x_server() {
+    if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+        [ -n "${CI:-}" ] && kv_fail "Xvfb and xdotool are missing (scripts/setup installs them)"
+        echo "skipped: Xvfb or xdotool is not installed"
+        exit 0
+    fi
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$KV_DIR/.display" 2>/dev/null &
+    kv_xvfb=$!
+    game=
+    trap kv_stop_x EXIT
+    local i
+    for i in $(seq 50); do [ -s "$KV_DIR/.display" ] && break; sleep 0.1; done
+    [ -s "$KV_DIR/.display" ] || kv_fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$KV_DIR/.display")"
+}
+
+kv_stop_x() {
+    [ -n "$game" ] && kill "$game" 2>/dev/null
+    kill "$kv_xvfb" 2>/dev/null
+    wait 2>/dev/null
+    kv_cleanup
 }
 
 # ---- checks of the command-line tools ----

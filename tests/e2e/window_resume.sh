@@ -3,25 +3,7 @@
 # goes on recording into the same file.
 source "$(dirname "$0")/lib.sh" "$@"
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-    [ -n "${CI:-}" ] && kv_fail "Xvfb and xdotool are missing (scripts/setup installs them)"
-    echo "skipped: Xvfb or xdotool is not installed"
-    exit 0
-fi
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$KV_DIR/.display" 2>/dev/null &
-xvfb=$!
-game=
-stop_all() {
-    [ -n "$game" ] && kill "$game" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    kv_cleanup
-}
-trap stop_all EXIT
-for _ in $(seq 50); do [ -s "$KV_DIR/.display" ] && break; sleep 0.1; done
-[ -s "$KV_DIR/.display" ] || kv_fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$KV_DIR/.display")"
+kv_x_server
 
 kv_bundled_scenarios
 kv_config 2
