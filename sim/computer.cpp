@@ -335,11 +335,11 @@ void avoidShoals(BattleState& s, int own) {
     me.orderedCourse = normalizeBearing(a1 < a2 ? shoalBrg - 120 : shoalBrg + 120);
 }
 
-void computerShipTurn(Game& g, int ship) {
+bool beginComputerShipTurn(Game& g, int ship) {
     BattleState& s = g.s;
     if (s.surpriseMinutes > 0) {  // surprised: nothing but keeping clear of the shoals
         avoidShoals(s, ship);
-        return;
+        return false;
     }
     if (s.computerJustMoved == 0) {
         g.con.resetTextWindow();
@@ -347,7 +347,12 @@ void computerShipTurn(Game& g, int ship) {
     }
     s.computerJustMoved = 1;
     s.lastOrderedShip = static_cast<int16_t>(ship);
+    return true;
+}
 
+void computerShipTurn(Game& g, int ship) {
+    if (!beginComputerShipTurn(g, ship)) return;
+    BattleState& s = g.s;
     buildCandidates(s, ship);
     const int maneuverTarget = fireGuns(g, ship);
     torpedoAttack(g, ship);

@@ -677,18 +677,8 @@ void steer(BattleState& s, int own, const View& v, int target, Stance stance) {
 }  // namespace
 
 void tacticianShipTurn(Game& g, int ship) {
+    if (!beginComputerShipTurn(g, ship)) return;
     BattleState& s = g.s;
-    if (s.surpriseMinutes > 0) {  // surprised: nothing but keeping clear of the shoals
-        avoidShoals(s, ship);
-        return;
-    }
-    if (s.computerJustMoved == 0) {
-        g.con.resetTextWindow();
-        g.con.cls();
-    }
-    s.computerJustMoved = 1;
-    s.lastOrderedShip = static_cast<int16_t>(ship);
-
     const View v = lookAround(s, ship);
     const int target = fireGuns(g, ship, v);
     torpedoAttack(g, ship, v);
