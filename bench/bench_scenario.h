@@ -2,6 +2,8 @@
 // A scenario of the source tree read as korvalis-sim reads it: NAME.toml of a folder compiled,
 // with its land file beside it, for the benchmarks that play whole battles.
 
+#include <array>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -35,6 +37,18 @@ inline std::unique_ptr<kv::BattleState> scenario(const std::string& folder,
     if (!land.empty() && !kv::parseLandText(slurp(folder + "/" + land), land, *s, error))
         return nullptr;
     return s;
+}
+
+// Keeps the first `perSide` ships of each side of `s`, in their order, and drops the others.
+inline void keepFirstShipsOfEachSide(kv::BattleState& s, int perSide) {
+    std::array<int, 2> taken{};
+    int kept = 0;
+    for (int k = 1; k <= s.count(); ++k) {
+        const kv::Ship sh = s.ship(k);
+        if (taken[static_cast<size_t>(sh.sideIndex())]++ >= perSide) continue;
+        s.ship(++kept) = sh;
+    }
+    s.shipCount = static_cast<float>(kept);
 }
 
 }  // namespace kvbench

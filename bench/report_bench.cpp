@@ -31,18 +31,10 @@ using namespace kv;
 
 using kvbench::scenario;
 
-// The fleet scenario cut down to the first `perSide` ships of each side.
+// The fleet scenario cut down to the first ten ships of each side.
 std::unique_ptr<BattleState> twentyShips() {
     auto s = scenario(KV_SOURCE_DIR "/bench/data", "fleet50", "fleet50.lnd");
-    if (!s) return s;
-    std::array<int, 2> taken{};
-    int kept = 0;
-    for (int k = 1; k <= s->count(); ++k) {
-        const Ship sh = s->ship(k);
-        if (taken[static_cast<size_t>(sh.sideIndex())]++ >= 10) continue;
-        s->ship(++kept) = sh;
-    }
-    s->shipCount = static_cast<float>(kept);
+    if (s) kvbench::keepFirstShipsOfEachSide(*s, 10);
     return s;
 }
 
