@@ -24,6 +24,7 @@
 #include "platform/display.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/replay_backend.h"
+#include "tests/support/typing_player.h"
 
 namespace {
 
@@ -43,39 +44,17 @@ std::unique_ptr<BattleState> twentyShips() {
 
 // Answers the prompt at the cursor: the setup, then the orders of side 1; stops the
 // program (throws Stop) when the battle ends or once it has passed kMinutes.
-class Player final : public Backend {
+class Player final : public kvtest::TypingPlayer {
 public:
     Player(const Display& d, const int& minute) : d_(d), minute_(minute) {}
-    void present(Display&) override {}
-    uint64_t nowMs() override { return clock_; }
-    void sleepMs(int ms) override { clock_ += static_cast<uint64_t>(ms); }
-    void beep() override {}
-    void tone(int, int) override {}
-    Key readKey(int timeoutMs) override {
-        if (timeoutMs >= 0) {
-            clock_ += static_cast<uint64_t>(timeoutMs);
-            return Key::none();
-        }
-        if (queue_.empty()) answer();
-        const Key k = queue_.front();
-        queue_.erase(queue_.begin());
-        return k;
-    }
 
 private:
     const Display& d_;
     const int& minute_;
-    uint64_t clock_ = 0;
     int others_ = 0;
     int step_ = 0;
-    std::vector<Key> queue_;
-    void type(const std::string& t) {
-        for (char c : t) queue_.push_back(Key::ch(static_cast<unsigned char>(c)));
-    }
-    void answer() {
-        const int r = d_.cursorRow();
-        std::string p = rowText(d_, r).substr(0, static_cast<size_t>(d_.cursorCol() - 1));
-        if (p.find_first_not_of(' ') == std::string::npos && r > 1) p = rowText(d_, r - 1);
+    void answer() override {
+        const std::string p = kvtest::promptAtCursor(d_);
         const auto has = [&p](const char* s) { return p.find(s) != std::string::npos; };
         if (has("Enter Scenario:")) type("FLEET20\r");
         else if (has("Enter Visibility:")) type("8\r");

@@ -14,6 +14,7 @@
 #include "flow/recording.h"
 #include "flow_fixture.h"
 #include "platform/replay_backend.h"
+#include "tests/support/typing_player.h"
 
 namespace kvtest {
 namespace {
@@ -55,27 +56,16 @@ void spit(const fs::path& p, const std::string& text) {
 // a side's loss or by disengagement. During the first torpedoTurns turns a ship first fires four
 // torpedoes at "K" at low speed, by hand (on course 220) when the target lies beyond the
 // visibility.
-class PromptPlayer final : public Backend {
+class PromptPlayer final : public TypingPlayer {
 public:
     PromptPlayer(const Display& d, std::string scenario, int fireTurns, int torpedoTurns,
                  bool computer)
         : d_(d), scenario_(std::move(scenario)), fireTurns_(fireTurns), torpedoTurns_(torpedoTurns),
           computer_(computer) {}
 
-    void present(Display&) override {}
-    uint64_t nowMs() override { return clock_; }
-    void sleepMs(int ms) override { clock_ += static_cast<uint64_t>(ms); }
-    void beep() override {}
-    void tone(int, int) override {}
     Key readKey(int timeoutMs) override {
-        if (timeoutMs >= 0) {
-            clock_ += static_cast<uint64_t>(timeoutMs);
-            return Key::none();
-        }
-        if (queue_.empty()) answer(prompt());
-        if (++typed_ > 20000) throw std::runtime_error("the golden battle does not end");
-        const Key k = queue_.front();
-        queue_.erase(queue_.begin());
+        const Key k = TypingPlayer::readKey(timeoutMs);
+        if (timeoutMs < 0 && ++typed_ > 20000) throw std::runtime_error("the golden battle does not end");
         return k;
     }
 
@@ -88,23 +78,9 @@ private:
     int turns_ = 0;
     size_t step_ = 0;
     int typed_ = 0;
-    uint64_t clock_ = 0;
-    std::vector<Key> queue_;
 
-    static std::string trim(std::string t) {
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        return t;
-    }
-    std::string prompt() const {
-        const int r = d_.cursorRow();
-        std::string t = trim(rowText(d_, r).substr(0, static_cast<size_t>(d_.cursorCol() - 1)));
-        if (t.empty() && r > 1) t = trim(rowText(d_, r - 1));
-        return t;
-    }
-    void type(const std::string& text) {
-        for (char c : text) queue_.push_back(Key::ch(static_cast<unsigned char>(c)));
-    }
-    void answer(const std::string& p) {
+    void answer() override {
+        const std::string p = promptAtCursor(d_);
         const auto has = [&p](const char* s) { return p.find(s) != std::string::npos; };
         if (has("Enter Scenario:")) type(scenario_ + "\r");
         else if (has("Enter Visibility:")) type("12\r");

@@ -19,6 +19,7 @@
 #include "sim/movement.h"
 #include "sim/torpedo_runs.h"
 #include "tests/support/random_battle.h"
+#include "tests/support/typing_player.h"
 
 using namespace kv;
 
@@ -36,54 +37,38 @@ const char* pick(Random& r, const char* const (&options)[N]) {
 
 // A player at the keyboard of the fire-control dialogue: reads the prompt left of the cursor and
 // types an answer chosen at random among the sensible and the senseless.
-class TorpedoPlayer final : public Backend {
+class TorpedoPlayer final : public kvtest::TypingPlayer {
 public:
     TorpedoPlayer(const Display& d, Random& r, const BattleState& s) : d_(d), r_(r), s_(s) {}
-    void present(Display&) override {}
-    uint64_t nowMs() override { return 0; }
-    void sleepMs(int) override {}
-    void beep() override {}
-    void tone(int, int) override {}
-    Key readKey(int timeoutMs) override {
-        if (timeoutMs >= 0) return Key::none();
-        if (queue_.empty()) answer();
-        const Key k = queue_.front();
-        queue_.erase(queue_.begin());
-        return k;
-    }
 
 private:
     const Display& d_;
     Random& r_;
     const BattleState& s_;
-    std::vector<Key> queue_;
 
-    void type(const std::string& text) {
-        for (char c : text) queue_.push_back(Key::ch(static_cast<unsigned char>(c)));
-        queue_.push_back(Key::ch('\r'));
-    }
-    void answer() {
+    void typeLine(const std::string& text) { type(text + "\r"); }
+    void answer() override {
         const std::string p = rowText(d_, d_.cursorRow()).substr(0, static_cast<size_t>(d_.cursorCol() - 1));
         const auto has = [&p](const char* t) { return p.find(t) != std::string::npos; };
         if (has("Enter Target:")) {
             // The first letters of a ship's name, any ship's, or nothing (the first enemy).
             const int t = fnRandInt(r_, s_.shipCount);
             const std::string& name = s_.ship(t).name;
-            type(chance(r_, 0.15f) ? "" : name.substr(0, static_cast<size_t>(fnRandInt(r_, static_cast<float>(name.size())))));
+            typeLine(chance(r_, 0.15f) ? "" : name.substr(0, static_cast<size_t>(fnRandInt(r_, static_cast<float>(name.size())))));
         } else if (has("manually")) {
-            type(chance(r_, 0.7f) ? "y" : "n");
+            typeLine(chance(r_, 0.7f) ? "y" : "n");
         } else if (has("Low):")) {
             static constexpr const char* speeds[] = {"h", "M", "l", "L", "x", ""};
-            type(pick(r_, speeds));
+            typeLine(pick(r_, speeds));
         } else if (has("override")) {
             static constexpr const char* courses[] = {"45", "359.5", "-20", "400", "abc", "0"};
-            type(pick(r_, courses));
+            typeLine(pick(r_, courses));
         } else if (has("Spread angle")) {
             static constexpr const char* spreads[] = {"", "", "0", "2.5", "-1", "abc", "0.01"};
-            type(pick(r_, spreads));
+            typeLine(pick(r_, spreads));
         } else {  // the number of torpedoes
             static constexpr const char* counts[] = {"1", "2", "3", "4", "6", "12", "2.7", "-1", "", "0", "x"};
-            type(pick(r_, counts));
+            typeLine(pick(r_, counts));
         }
     }
 };
