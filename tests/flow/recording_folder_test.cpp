@@ -23,6 +23,23 @@ std::set<std::string> filesIn(const std::string& dir) {
     return out;
 }
 
+// A moment of 2026-01-02, local time.
+std::time_t at(int hour, int min, int sec) {
+    std::tm tm{};
+    tm.tm_year = 126, tm.tm_mon = 0, tm.tm_mday = 2, tm.tm_hour = hour, tm.tm_min = min;
+    tm.tm_sec = sec;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// A battle of the scenario begins: the folder hears its first order phase.
+void beginBattle(RecordingFolder& folder, const char* scenario) {
+    HeadlessGame game;
+    game.newBattle(2);
+    game.s.scenarioName = scenario;
+    folder.cyclePoint(game.g, CyclePoint::OrderPhase);
+}
+
 // 53 recordings of 2026-01-01 from 10:00:00 on, one a minute, written in no particular order.
 std::vector<std::string> makeRecordings(const std::string& dir) {
     std::vector<std::string> names;
@@ -60,20 +77,15 @@ TEST(RecordingFolder, NewRecordingMakesTheFiftiethAndTakesTheScenarioName) {
     const std::vector<std::string> names = makeRecordings("rec");
     Recorder recorder;
     RecordingFolder folder(recorder);
-    std::tm tm{};
-    tm.tm_year = 126, tm.tm_mon = 0, tm.tm_mday = 2, tm.tm_hour = 8, tm.tm_min = 5, tm.tm_sec = 9;
-    tm.tm_isdst = -1;
+    const std::time_t when = at(8, 5, 9);
     std::string error;
-    ASSERT_TRUE(folder.start("rec", std::mktime(&tm), error)) << error;
+    ASSERT_TRUE(folder.start("rec", when, error)) << error;
     EXPECT_EQ(folder.path(), "rec/2026-01-02-080509.kvr");
     std::set<std::string> want(names.end() - 49, names.end());
     want.insert("2026-01-02-080509.kvr");
     EXPECT_EQ(filesIn("rec"), want);
 
-    HeadlessGame game;
-    game.newBattle(2);
-    game.s.scenarioName = "RIV PLATE";
-    folder.cyclePoint(game.g, CyclePoint::OrderPhase);
+    beginBattle(folder, "RIV PLATE");
     recorder.finish();
     EXPECT_EQ(folder.path(), "rec/2026-01-02-080509-RIVPLATE.kvr");
     EXPECT_TRUE(fs::exists(folder.path()));
@@ -83,14 +95,6 @@ TEST(RecordingFolder, NewRecordingMakesTheFiftiethAndTakesTheScenarioName) {
     ASSERT_TRUE(loadRecording(folder.path(), r, error)) << error;
     EXPECT_TRUE(r.complete);
     EXPECT_EQ(r.checkpoints.size(), 1u);
-}
-
-std::time_t at(int hour, int min, int sec) {
-    std::tm tm{};
-    tm.tm_year = 126, tm.tm_mon = 0, tm.tm_mday = 2, tm.tm_hour = hour, tm.tm_min = min;
-    tm.tm_sec = sec;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
 }
 
 // A game still running keeps its recording however many games start after it: 60 later games
@@ -138,11 +142,8 @@ TEST(RecordingFolder, GamesOfTheSameSecondNeverShareAFile) {
     EXPECT_EQ(TempDir::read("rec/2026-01-02-080509-2.kvr").size(), 7u);  // untouched
 
     TempDir::write("rec/2026-01-02-080509-3-DUEL.kvr", "theirs\n");
-    HeadlessGame game;
-    game.newBattle(2);
-    game.s.scenarioName = "DUEL";
-    fa.cyclePoint(game.g, CyclePoint::OrderPhase);
-    fb.cyclePoint(game.g, CyclePoint::OrderPhase);
+    beginBattle(fa, "DUEL");
+    beginBattle(fb, "DUEL");
     EXPECT_EQ(fa.path(), "rec/2026-01-02-080509-DUEL.kvr");
     EXPECT_EQ(fb.path(), "rec/2026-01-02-080509-3.kvr");  // its scenario name was taken
     EXPECT_EQ(TempDir::read("rec/2026-01-02-080509-3-DUEL.kvr").size(), 7u);
@@ -156,14 +157,12 @@ TEST(RecordingFolder, AHeldRecordingIsMadeOnlyWhenABattleBegins) {
     TempDir tmp;
     fs::create_directory("rec");
     const std::vector<std::string> names = makeRecordings("rec");
-    std::tm tm{};
-    tm.tm_year = 126, tm.tm_mon = 0, tm.tm_mday = 2, tm.tm_hour = 8, tm.tm_min = 5, tm.tm_sec = 9;
-    tm.tm_isdst = -1;
+    const std::time_t when = at(8, 5, 9);
     std::string error;
     {
         Recorder recorder;
         RecordingFolder folder(recorder);
-        ASSERT_TRUE(folder.start("rec", std::mktime(&tm), error, true)) << error;
+        ASSERT_TRUE(folder.start("rec", when, error, true)) << error;
         recorder.key(Key::ch('x'));
         recorder.finish();
     }
@@ -171,12 +170,9 @@ TEST(RecordingFolder, AHeldRecordingIsMadeOnlyWhenABattleBegins) {
 
     Recorder recorder;
     RecordingFolder folder(recorder);
-    ASSERT_TRUE(folder.start("rec", std::mktime(&tm), error, true)) << error;
+    ASSERT_TRUE(folder.start("rec", when, error, true)) << error;
     recorder.key(Key::ch('x'));
-    HeadlessGame game;
-    game.newBattle(2);
-    game.s.scenarioName = "RIV PLATE";
-    folder.cyclePoint(game.g, CyclePoint::OrderPhase);
+    beginBattle(folder, "RIV PLATE");
     recorder.finish();
     EXPECT_EQ(folder.path(), "rec/2026-01-02-080509-RIVPLATE.kvr");
     std::set<std::string> want(names.end() - 49, names.end());
