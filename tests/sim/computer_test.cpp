@@ -10,6 +10,7 @@
 #include "combat/gun_orders.h"
 #include "core/geometry.h"
 #include "sim/computer.h"
+#include "tests/sim/computer_battle.h"
 #include "tests/support/headless_game.h"
 
 namespace kvtest {
@@ -22,13 +23,7 @@ using namespace kv;
 class ComputerTest : public ::testing::Test, public HeadlessGame {
 protected:
     void SetUp() override {
-        con.setFast(true);
-        rnd = ScriptedRandom{};
-        newBattle(2);
-        s.computerOpponent = 1;
-        s.visibility = 20;
-        s.battleTime = 7;
-        s.computerJustMoved = 1;
+        startComputerBattle(*this);
         Ship& me = addShip("Raven", 1);
         me.length = 500;
         me.beam = 50;

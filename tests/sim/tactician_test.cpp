@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 #include "sim/tactician.h"
+#include "tests/sim/computer_battle.h"
 #include "tests/support/headless_game.h"
 
 namespace kvtest {
@@ -19,14 +20,8 @@ using namespace kv;
 class TacticianTest : public ::testing::Test, public HeadlessGame {
 protected:
     void SetUp() override {
-        con.setFast(true);
-        rnd = ScriptedRandom{};
+        startComputerBattle(*this);
         for (int k = 0; k < 200; ++k) rnd.push(0.99f);  // whole shells, and every shell misses
-        newBattle(2);
-        s.computerOpponent = 1;
-        s.visibility = 20;
-        s.battleTime = 7;
-        s.computerJustMoved = 1;
         Ship& me = addShip("Raven", 1);
         me.length = 550;
         me.beam = 55;
