@@ -12,6 +12,7 @@
 #   kv_stty_same                               (the terminal settings after equal those before)
 #   kv_fail "message"                          (prints the screen, exits 1)
 #   kv_bundled_scenarios, kv_config MODE, kv_training_battle [kv_start options...]
+#   kv_refused "OPTIONS"...                    (each set of options refused with status 2)
 #   kv_x_server                                (the window tests: Xvfb on DISPLAY, $game killed at exit)
 # The command-line tool tests use no screen; their checks count failures instead:
 #   kv_fault "message", kv_expect CODE "description" -- command...   (count in $kv_failures)
@@ -195,6 +196,17 @@ kv_training_battle() {
     kv_wait_text "Enter name of side 1"
     kv_keys Blue Enter Red Enter
     kv_wait_at 23 1 "Enter Command"
+}
+
+# kv_refused "OPTIONS"...: korvalis started in its folder with each set of options (split at
+# spaces) refuses it: exit status 2 and a line "korvalis: ..." on stderr.
+kv_refused() {
+    local bad out rc
+    for bad in "$@"; do
+        out=$(cd "$KV_DIR" && "$KV_BIN" $bad 2>&1 >/dev/null </dev/null)
+        rc=$?
+        [ "$rc" = 2 ] && grep -q "^korvalis: " <<<"$out" || kv_fail "$bad: exit status $rc, '$out'"
+    done
 }
 
 # ---- the window tests ----

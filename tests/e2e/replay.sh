@@ -68,11 +68,7 @@ rc=$?
 [ "$out" = "korvalis: $KV_DIR/edited.kvr: line $line: damaged or edited (its check does not match)" ] ||
     kv_fail "edited recording: '$out'"
 
-for bad in "--record=x.kvr --replay=battle.kvr" "--seed=3 --replay=battle.kvr" "--ui=none"; do
-    out=$(cd "$KV_DIR" && "$KV_BIN" $bad 2>&1 >/dev/null </dev/null)
-    rc=$?
-    [ "$rc" = 2 ] && grep -q "^korvalis: " <<<"$out" || kv_fail "$bad: exit status $rc, '$out'"
-done
+kv_refused "--record=x.kvr --replay=battle.kvr" "--seed=3 --replay=battle.kvr" "--ui=none"
 out=$("$KV_BIN" --replay="$KV_DIR/nosuch.kvr" --ui=none 2>&1 >/dev/null)
 [ "$out" = "korvalis: $KV_DIR/nosuch.kvr: no such file" ] || kv_fail "missing recording: '$out'"
 

@@ -217,9 +217,5 @@ cmp -s "$KV_DIR/bad.kvr" "$KV_DIR/bad.copy" || kv_fail "damaged recording: the f
 out=$(cd "$KV_DIR" && "$KV_BIN" --resume=whole.kvr 2>&1 >/dev/null </dev/null)
 [ "$out" = "korvalis: whole.kvr: the battle ended normally; there is nothing to resume" ] ||
     kv_fail "finished recording: '$out'"
-for bad in "--resume --record=x.kvr" "--resume --seed=3" "--resume --replay=whole.kvr"; do
-    out=$(cd "$KV_DIR" && "$KV_BIN" $bad 2>&1 >/dev/null </dev/null)
-    rc=$?
-    [ "$rc" = 2 ] && grep -q "^korvalis: " <<<"$out" || kv_fail "$bad: exit status $rc, '$out'"
-done
+kv_refused "--resume --record=x.kvr" "--resume --seed=3" "--resume --replay=whole.kvr"
 echo "PASS"
