@@ -1,5 +1,5 @@
 #pragma once
-// The battle the tests of the computer's ship turns start from.
+// The battle and the torpedoes the tests of the computer's ship turns start from.
 
 #include "tests/support/headless_game.h"
 
@@ -15,6 +15,17 @@ inline void startComputerBattle(HeadlessGame& h) {
     h.s.visibility = 20;
     h.s.battleTime = 7;
     h.s.computerJustMoved = 1;
+}
+
+// The torpedoes the tests give the computer's ship: two quadruple mounts of 21-inch torpedoes
+// with 700-pound warheads, all eight tubes loaded. Speeds and runs are left as they were.
+inline void fitTorpedoes(kv::Ship& ship) {
+    kv::TorpedoBattery& b = ship.torpedoes;
+    b.mounts = 2;
+    b.tubesPerMount = 4;
+    b.loaded = 8;
+    b.diameter = 21;
+    b.warhead = 700;
 }
 
 }  // namespace kvtest

@@ -249,12 +249,7 @@ class ComputerTorpedoTest : public ComputerTest {
 protected:
     void SetUp() override {
         ComputerTest::SetUp();
-        TorpedoBattery& b = me().torpedoes;
-        b.mounts = 2;
-        b.tubesPerMount = 4;
-        b.loaded = 8;
-        b.diameter = 21;
-        b.warhead = 700;
+        fitTorpedoes(me());
     }
     const TorpedoSpread& spread(int k) const { return s.spreads[static_cast<size_t>(k)]; }
 };

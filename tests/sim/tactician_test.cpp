@@ -72,12 +72,8 @@ protected:
     }
 
     void torpedoes(float highSpeed, float highRun, float lowSpeed, float lowRun) {
+        fitTorpedoes(me());
         TorpedoBattery& b = me().torpedoes;
-        b.mounts = 2;
-        b.tubesPerMount = 4;
-        b.loaded = 8;
-        b.diameter = 21;
-        b.warhead = 700;
         b.highSpeed = highSpeed;
         b.highRun = highRun;
         b.lowSpeed = lowSpeed;
