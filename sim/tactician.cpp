@@ -5,7 +5,8 @@
 // toward putting a ship out of action; torpedoes go with the setting whose run reaches, in a
 // spread wide enough for the target's freedom to turn, never across the path of its own ships.
 // Badly damaged ships, or a force clearly beaten, open the range; a force clearly the stronger
-// presses in to finish the enemy.
+// presses in to finish the enemy. Light ships keep out of reach of heavy guns; crippled enemies
+// still afloat get the shells no ship in action can use.
 //
 // It acts only through the orders a player has (the salvo and launch records, course and speed)
 // and reads only what its side may know: its own ships; the particulars and damage of the enemy's
@@ -35,7 +36,7 @@ namespace {
 constexpr std::array<float, 20> kBandRanges = {1,  1.5f, 2,  2.5f, 3,  4,  5,  6,  7,  8,
                                                9,  10,   11, 12,   13, 14, 16, 18, 20, 22};
 // Our guns still "hurt" at a range where they do at least this share of their best damage.
-constexpr float kUsefulShare = 0.2f;
+constexpr float kUsefulShare = 0.1f;
 // An immune zone: the enemy does at most this share of the damage we do to it.
 constexpr float kImmuneShare = 0.2f;
 // We outgun the target when, at our best range, we do this much more damage than it does to us.
@@ -46,12 +47,12 @@ constexpr float kLookAhead = 3;
 constexpr float kReachShare = 0.05f;
 // The enemy's torpedoes are kept at this share of their longest reach, plus a mile, as long as
 // our guns still reach it from there.
-constexpr float kTorpedoDangerShare = 0.8f;
+constexpr float kTorpedoDangerShare = 1.0f;
 
 // Withdrawal: own damage (percent) from which a ship opens the range, and the share of the
 // enemy's strength in sight below which the whole force does.
 constexpr float kWithdrawDamage = 75;
-constexpr float kBeatenShare = 0.8f;
+constexpr float kBeatenShare = 0.9f;
 // Pressing in: once the enemies in sight are below this share of our strength, a ship closes to
 // this range (miles) to finish them.
 constexpr float kPressShare = 0.85f;
@@ -75,20 +76,25 @@ constexpr float kNearMiss = 0.1f;
 // but never as less than this (percent), so that a later salvo at a ship already fired on this
 // minute (half the chance) does not usually win over a fresh one.
 constexpr float kLeastToFinish = 60;
+// A crippled ship afloat can still be sunk: fire at it is worth this share of fire at a ship in
+// action.
+constexpr float kCrippledWorth = 0.01f;
 
 // Torpedoes: the run must reach the target within this share of the setting's longest run; the
 // target may wander sideways by this share of the distance it steams while they run; a spread
 // has at most this many torpedoes and is fired only with at least this chance of a hit.
 constexpr float kRunMargin = 0.85f;
-constexpr float kWander = 0.3f;
+constexpr float kWander = 0.15f;
 constexpr int kMostInSpread = 8;
-constexpr float kLeastTorpedoChance = 0.3f;
+constexpr float kLeastTorpedoChance = 0.1f;
 // Own ships must stay this far (miles) off a spread's path while it runs.
 constexpr float kOwnClearance = 0.7f;
 // A light ship (guns below this calibre) closes to this share of its torpedoes' longest reach
-// while it has a spread loaded, and turns away once half its tubes are empty.
+// while it has a spread loaded, and turns away once half its tubes are empty; it keeps outside
+// this share of the reach of the enemy's heavy guns.
 constexpr float kLightCalibre = 5.5f;
-constexpr float kAttackShare = 0.55f;
+constexpr float kAttackShare = 1.0f;
+constexpr float kHeavyKeepOff = 1.15f;
 
 constexpr float kAground = 500;  // flotation above which a ship is aground
 constexpr float FEET_PER_MILE = 6000;
@@ -205,6 +211,17 @@ float torpedoReach(const TorpedoBattery& b) {
     float reach = std::max({b.lowSpeed * b.lowRun, b.mediumSpeed * static_cast<float>(b.mediumRun),
                             b.highSpeed * b.highRun}) / 60;
     if (b.lowSpeed <= 0) reach = std::max(reach, 36.0f * 12 / 60);  // the default low setting
+    return reach;
+}
+
+// The longest reach (miles) of the ship's heavy guns (of a light ship's calibre or more), 0
+// without any.
+float heavyGunReach(const Ship& sh) {
+    float reach = 0;
+    for (int k = 1; k <= GUN_GROUPS; ++k) {
+        const TurretGroup& grp = sh.guns[static_cast<size_t>(k)];
+        if (grp.turrets > 0 && grp.calibre >= kLightCalibre) reach = std::max(reach, grp.maxRange);
+    }
     return reach;
 }
 
@@ -410,11 +427,12 @@ int fireGuns(Game& g, int own, const View& v) {
         for (int k = 0; k < v.count; ++k) {
             const Contact& c = v.enemies[static_cast<size_t>(k)];
             const Ship& t = s.ship(c.ship);
-            if (!sighted(t) || !inAction(t) || c.range > grp.maxRange) continue;
+            if (!sighted(t) || c.range > grp.maxRange) continue;
             if (!inArc(grp, group, normalizeBearing(c.bearing() - me.course + 360))) continue;
             const float hc = salvoHitChance(s, own, c.ship, c.range);
-            const float value =
-                groupDamage(gun, t, c.range, hc) / std::max(kLeastToFinish, 100 - t.damage);
+            const float value = groupDamage(gun, t, c.range, hc) /
+                                std::max(kLeastToFinish, 100 - t.damage) *
+                                (inAction(t) ? 1.0f : kCrippledWorth);
             if (value > bestValue) {
                 bestValue = value;
                 target = c.ship;
@@ -422,7 +440,7 @@ int fireGuns(Game& g, int own, const View& v) {
             }
         }
         if (target == 0) continue;
-        if (bestValue > mainValue) {
+        if (bestValue > mainValue && inAction(s.ship(target))) {
             mainValue = bestValue;
             mainTarget = target;
         }
@@ -671,6 +689,26 @@ void steer(BattleState& s, int own, const View& v, int target, Stance stance) {
     if (stance == Stance::Withdraw) wanted = 99;
     if (stance == Stance::Press) wanted = std::min(wanted, kPressRange);
     if (me.damageFactor > kAground) return;  // as the classic: such a ship does not steer
+    // A light ship keeps out of reach of the heavy guns of the enemies in sight in action: it
+    // opens the range from the one it is deepest inside the reach of.
+    if (light) {
+        const Contact* heavy = nullptr;
+        float inside = 0;
+        for (int k = 0; k < v.count; ++k) {
+            const Contact& e = v.enemies[static_cast<size_t>(k)];
+            const Ship& h = s.ship(e.ship);
+            if (!inAction(h)) continue;
+            const float depth = heavyGunReach(h) * kHeavyKeepOff - e.range;
+            if (depth > inside) {
+                heavy = &e;
+                inside = depth;
+            }
+        }
+        if (heavy != nullptr) {
+            me.orderedCourse = chooseCourse(s, own, *heavy, 99);
+            return;
+        }
+    }
     me.orderedCourse = chooseCourse(s, own, *c, wanted);
 }
 

@@ -92,7 +92,7 @@ TEST_F(TacticianTest, EachGroupFiresWhereItsShellsTellMost) {
     };
     // The first enemy is nearer (3 miles, ahead), the second at 5 miles, 20 degrees to starboard.
     const Case cases[] = {
-        {"a wreck is left alone", 6, false, 110, 0, 3},
+        {"a crippled ship yields to one in action", 6, false, 110, 0, 3},
         {"4-inch guns leave the battleship for the cruiser", 4, true, 0, 0, 3},
         {"the nearer of two like ships", 6, false, 0, 0, 2},
         {"the damaged one, nearer to going out of action", 6, false, 0, 70, 3},
@@ -114,10 +114,18 @@ TEST_F(TacticianTest, NoShellsWhenNothingFitToFireAtIsInSightReachAndArc) {
     enemy("Astern", 180, 3);                 // outside the forward arc
     enemy("Far", 20, 13);                    // beyond the guns' reach
     enemy("Radar", 10, 4).detected = 2;      // on radar alone
-    enemy("Wreck", 10, 4).damage = 100;      // out of action
+    enemy("Sunk", 10, 4).flotation = 0;      // gone
     tacticianShipTurn(g, 1);
     EXPECT_EQ(me().guns[1].ammunition, 100);
     EXPECT_EQ(s.targetShip, 0);
+}
+
+TEST_F(TacticianTest, ACrippledShipAfloatGetsTheShellsNoShipInActionCanUse) {
+    enemy("Crippled", 0, 3).damage = 110;
+    enemy("Astern", 180, 3);  // in action, outside the forward arc
+    tacticianShipTurn(g, 1);
+    EXPECT_EQ(s.targetShip, 2);
+    EXPECT_EQ(me().guns[1].ammunition, 96);
 }
 
 TEST_F(TacticianTest, TorpedoSettingAndSpread) {
@@ -184,24 +192,30 @@ TEST_F(TacticianTest, NoSpreadAcrossThePathOfItsOwnShips) {
 
 TEST_F(TacticianTest, SteersToHoldOrOpenTheRangeWithTheGunsBearing) {
     // An even match 10 miles due east: it closes, but not bows-on. The same ship at 1 mile: it
-    // opens. Badly damaged, it opens the range even from 10 miles.
+    // opens. Badly damaged, it opens the range even from 10 miles. A light ship (4-inch guns)
+    // closes on its like but opens from 6-inch guns that reach it.
     struct Case {
         const char* what;
-        float range, damage;
+        float range, damage, calibre, enemyCalibre;
         bool closes;
     };
     const Case cases[] = {
-        {"far: closes", 10, 0, true},
-        {"point-blank: opens", 1, 0, false},
-        {"badly damaged: opens", 10, 80, false},
+        {"far: closes", 10, 0, 6, 6, true},
+        {"point-blank: opens", 1, 0, 6, 6, false},
+        {"badly damaged: opens", 10, 80, 6, 6, false},
+        {"a light ship against its like: closes", 10, 0, 4, 4, true},
+        {"a light ship within reach of heavier guns: opens", 10, 0, 4, 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        arm(2, 6, 30, 330);
+        arm(1, c.calibre, 210, 150);
+        arm(2, c.calibre, 30, 330);
         me().damage = c.damage;
         Ship& e = enemy("Even", 90, c.range);
         e.guns = me().guns;
+        for (TurretGroup& t : e.guns)
+            if (t.turrets > 0) t.calibre = c.enemyCalibre;
         tacticianShipTurn(g, 1);
         EXPECT_EQ(me().orderedSpeed, 30.0f);
         const float closing = std::cos((me().orderedCourse - 90) / 57.3f);
