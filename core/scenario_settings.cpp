@@ -8,6 +8,7 @@
 #include <toml++/toml.h>
 
 #include "core/files.h"
+#include "core/toml_nesting.h"
 #include "core/text.h"
 
 namespace kv {
@@ -67,11 +68,15 @@ const toml::node& required(const toml::table& t, std::string_view key, const std
 }
 
 void readSettings(std::string_view text, ScenarioSettings& out) {
+    int deepLine = 0;
+    std::string deep;
+    if (tomlNestingFault(text, deepLine, deep)) throw Fault{deepLine, deep};
     toml::table doc;
     try {
         doc = toml::parse(text, std::string_view("settings"));
     } catch (const toml::parse_error& e) {
-        throw Fault{static_cast<int>(e.source().begin.line), std::string(e.description())};
+        // The parser's reason may quote the text itself, control characters included.
+        throw Fault{static_cast<int>(e.source().begin.line), printableText(e.description())};
     }
     onlyKeys(doc, {"title", "description", "visibility", "minutes", "surprise", "arrival"},
              " (the settings hold title, description, visibility, minutes, [surprise] and "

@@ -15,6 +15,7 @@
 #include "core/scenario_file.h"
 #include "core/ship_fields.h"
 #include "core/text.h"
+#include "core/toml_nesting.h"
 #include "platform/utf8.h"
 
 namespace kv {
@@ -324,74 +325,12 @@ const toml::array* arrayOfTables(const toml::node& n, const std::string& what, R
     return a;
 }
 
-// The deepest nesting and the most parts of one key a scenario may have: a scenario needs two
-// levels ([[ship]], [ship.Fwd]), so these are far above any real one and far below what
-// exhausts the parser's stack (it descends once for each level and each part of a dotted key).
-constexpr int kMaxNesting = 32;
-constexpr int kMaxKeyParts = 32;
-
-// Refuses a text nested deeper than kMaxNesting brackets or braces, or with a dotted key or
-// table name of more than kMaxKeyParts parts, before the parser sees it. Strings and comments
-// are skipped; a number has at most one dot, so a run of dots outside them is a dotted key.
 bool nestingFault(std::string_view t, Reader& rd) {
-    int line = 1, depth = 0, dots = 0;
-    size_t i = 0;
-    auto skipString = [&](char q) {
-        const std::string_view three = q == '"' ? "\"\"\"" : "'''";
-        const bool multi = t.substr(i, 3) == three;
-        i += multi ? 3 : 1;
-        while (i < t.size()) {
-            const char c = t[i];
-            if (c == '\n') {
-                if (!multi) return;
-                ++line;
-            } else if (c == '\\' && q == '"') {
-                ++i;  // the escaped character
-                if (i < t.size() && t[i] == '\n') ++line;
-            } else if (c == q && !multi) {
-                ++i;
-                return;
-            } else if (c == q && t.substr(i, 3) == three) {
-                i += 3;
-                while (i < t.size() && t[i] == q) ++i;  // up to two more quotes end the text
-                return;
-            }
-            ++i;
-        }
-    };
-    while (i < t.size()) {
-        const char c = t[i];
-        if (c == '"' || c == '\'') {
-            skipString(c);
-            continue;
-        }
-        if (c == '#') {
-            while (i < t.size() && t[i] != '\n') ++i;
-            continue;
-        }
-        if (c == '\n') ++line;
-        if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting) {
-                rd.fault(line, "nested deeper than " + std::to_string(kMaxNesting) +
-                                   " levels (a scenario needs two)");
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            depth = std::max(0, depth - 1);
-        }
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '.') {
-            if (++dots >= kMaxKeyParts) {
-                rd.fault(line, "a key of more than " + std::to_string(kMaxKeyParts) +
-                                   " dotted parts (a scenario needs two)");
-                return true;
-            }
-        } else if (!(std::isalnum(u) || c == '_' || c == '-' || c == ' ' || c == '\t')) {
-            dots = 0;
-        }
-        ++i;
-    }
-    return false;
+    int line = 0;
+    std::string why;
+    if (!tomlNestingFault(t, line, why)) return false;
+    rd.fault(line, why);
+    return true;
 }
 
 void sortNotes(std::vector<ScenarioNote>& notes) {
@@ -550,7 +489,8 @@ bool scenarioFromText(std::string_view text, BattleState& out, std::vector<Scena
     try {
         doc = toml::parse(text, std::string_view("scenario"));
     } catch (const toml::parse_error& e) {
-        rd.fault(static_cast<int>(e.source().begin.line), std::string(e.description()));
+        // The parser's reason may quote the text itself, control characters included.
+        rd.fault(static_cast<int>(e.source().begin.line), printableText(e.description()));
         sortNotes(notes);
         return false;
     }

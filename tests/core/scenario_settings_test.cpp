@@ -70,6 +70,8 @@ TEST(ScenarioSettings, FaultsAreRefusedWithFileAndLine) {
     };
     const Case cases[] = {
         {"title = \"x\nminutes = 3", "X.KVS:1: "},  // TOML syntax, the parser's own words follow
+        // The parser's words quote the character it saw, here the end of the line: still one line.
+        {"visibility = i\nminutes = 3", "X.KVS:1: "},
         {"speed = 3", "X.KVS:1: unknown field speed"},
         {"title = 3", "X.KVS:1: title must be a text in quotes"},
         {"visibility = -1", "X.KVS:1: visibility must be a number from 0 to 999"},
@@ -100,6 +102,14 @@ TEST(ScenarioSettings, FaultsAreRefusedWithFileAndLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         EXPECT_EQ(st.title, "kept");  // a refused file changes nothing
     }
+    // A key of 40,000 dotted parts would exhaust the parser's stack: refused before it.
+    std::string deep = "[a";
+    for (int i = 0; i < 40000; ++i) deep += ".a";
+    deep += "]\n";
+    ScenarioSettings st;
+    std::string error;
+    EXPECT_FALSE(parseScenarioSettings(deep, "X.KVS", st, error));
+    EXPECT_EQ(error, "X.KVS:1: a key of more than 32 dotted parts (a scenario needs two)");
 }
 
 TEST(ScenarioSettings, ArrivalsMustNameShipsOfTheScenario) {
