@@ -27,13 +27,8 @@ Recorder::~Recorder() {
 }
 
 void Recorder::line(const std::string& body) {
-    if (holding_) {
-        chain_ = recordingLineCheck(chain_, body);
-        heldText_ += body + " #" + hexDigits(chain_, 8) + "\n";
-        return;
-    }
-    if (!out_ || !writing_) return;
-    if (truncateTo_ >= 0) {
+    if (!holding_ && (!out_ || !writing_)) return;
+    if (!holding_ && truncateTo_ >= 0) {
         // A line cut off by the end of the earlier run goes; the new lines follow the last whole one.
         if (::ftruncate(::fileno(out_), static_cast<off_t>(truncateTo_)) != 0) {
         }
@@ -41,6 +36,10 @@ void Recorder::line(const std::string& body) {
     }
     chain_ = recordingLineCheck(chain_, body);
     const std::string text = body + " #" + hexDigits(chain_, 8) + "\n";
+    if (holding_) {  // kept until release() names the file
+        heldText_ += text;
+        return;
+    }
     // One write a line: a kill between two writes never leaves half a line.
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);
