@@ -195,7 +195,8 @@ kv_wait_text "${steps[at]%%|*}" 20
 before=$(settled)
 pid=$(kv_pid)
 kv_tmux kill-server
-for ((i = 0; i < 50; i++)); do
+# Up to 20 s: the sanitizers' checks at exit take seconds on a loaded machine.
+for ((i = 0; i < 200; i++)); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
